@@ -16,8 +16,8 @@
 #include "dialogs/common/scripted_dialog_services.h"
 #include "dialogs/common/string_grid_state.h"
 #include "setup/calendar/holidays_form.h"
-#include "setup/shell/registry/registry_editor.h"
-#include "setup/shell/registry/value_editors.h"
+#include "setup/toolkit/registry/registry_editor.h"
+#include "setup/toolkit/registry/value_editors.h"
 #include "setupmodel/registry.h"
 
 namespace {

@@ -219,7 +219,7 @@ function(halcyra_share_standard_headers)
   # string operations inlined into these sources, which are compiled without it.
   set(unshared compat/service.cpp compat/outside/TaviMrv/tavi_mrv.cpp framework/rtsp/rtsp_exchange.cpp
       opc/opc_server.cpp platform/dbi/media/mpeg2_signature.cpp
-      compat/outside/PlxMediaProcessor/signed_stream_check.cpp setup/shell/registry/registry_export.cpp)
+      compat/outside/PlxMediaProcessor/signed_stream_check.cpp setup/toolkit/registry/registry_export.cpp)
   list(TRANSFORM unshared PREPEND ${PROJECT_SOURCE_DIR}/)
   set(source ${PROJECT_BINARY_DIR}/halcyra_standard_pch.cpp)
   file(CONFIGURE OUTPUT ${source} CONTENT "// Generated: owns the standard headers' precompiled header.\nint main() { return 0; }\n")

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "dialogs/common/regional_settings.h"
-#include "setup/shell/registry/registry_export.h"
-#include "setup/shell/registry/registry_values.h"
-#include "setup/shell/toolkit/hex_text.h"
+#include "setup/toolkit/hex_text.h"
+#include "setup/toolkit/registry/registry_export.h"
+#include "setup/toolkit/registry/registry_values.h"
 #include "setupmodel/reg_stream.h"
 #include "setupmodel/registry.h"
 

@@ -9,8 +9,8 @@
 #include "setup/actioneditor/action_type_rows.h"
 #include "setup/actioneditor/browse_kinds.h"
 #include "setup/actioneditor/foreign_grid.h"
-#include "setup/shell/current_setup.h"
-#include "setup/shell/toolkit/taviset_string.h"
+#include "setup/toolkit/current_setup.h"
+#include "setup/toolkit/taviset_string.h"
 
 namespace {
 

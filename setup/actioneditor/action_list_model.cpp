@@ -4,7 +4,7 @@
 #include "setup/actioneditor/foreign_catalogues.h"
 #include "setup/actioneditor/system_action_types.h"
 #include "setup/actioneditor/text_case.h"
-#include "setup/shell/toolkit/taviset_string.h"
+#include "setup/toolkit/taviset_string.h"
 
 namespace {
 

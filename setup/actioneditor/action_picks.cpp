@@ -1,8 +1,8 @@
 #include "setup/actioneditor/action_picks.h"
 
 #include "setup/actioneditor/browse_kinds.h"
-#include "setup/shell/browse/browse_error_codes.h"
-#include "setup/shell/browse/browse_functions.h"
+#include "setup/toolkit/browse/browse_error_codes.h"
+#include "setup/toolkit/browse/browse_functions.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <array>
 #include <mutex>
 
-#include "setup/shell/browse/browse_filters.h"
-#include "setup/shell/browse/error_codes.h"
-#include "setup/shell/toolkit/taviset_string.h"
+#include "setup/toolkit/browse/browse_filters.h"
+#include "setup/toolkit/browse/error_codes.h"
+#include "setup/toolkit/taviset_string.h"
 #include "setupmodel/interface_setup.h"
 #include "setupmodel/server_setup.h"
 #include "setupmodel/video_resource.h"

@@ -2,7 +2,7 @@
 
 #include "compat/utf8.h"
 #include "dialogs/common/dialog_services.h"
-#include "setup/shell/toolkit/taviset_string.h"
+#include "setup/toolkit/taviset_string.h"
 #include "setupmodel/server_setup.h"
 
 using compat::Utf16ToUtf8;

@@ -3,7 +3,7 @@
 #include "dialogs/common/list_view_state.h"
 #include "server/match/match_action_list.h"
 #include "setup/actioneditor/action_editor.h"
-#include "setup/shell/toolkit/taviset_string.h"
+#include "setup/toolkit/taviset_string.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "dialogs/common/form_registry.h"
 #include "setup/calendar/time_range_check.h"
 #include "setup/calendar/time_range_option_dlg.h"
-#include "setup/shell/current_setup.h"
-#include "setup/shell/options_dialog.h"
+#include "setup/toolkit/current_setup.h"
+#include "setup/toolkit/option_item_editor.h"
 #include "setupmodel/server_setup.h"
 
 namespace {
@@ -21,9 +21,9 @@ const TTimeRanges* CurrentTimeModel() {
 class TProgramOptionItemDlg : public TTimeRangeOptionItemDlg {
  public:
   TProgramOptionItemDlg() : TTimeRangeOptionItemDlg(CurrentTimeModel) {
-    TOptionsDlg::SetOptionItemEditor([this](CTimeRangeOptionItem& item) { return EditTimeRangeOption(*this, item); });
+    SetOptionItemEditor([this](CTimeRangeOptionItem& item) { return EditTimeRangeOption(*this, item); });
   }
-  ~TProgramOptionItemDlg() override { TOptionsDlg::SetOptionItemEditor(nullptr); }
+  ~TProgramOptionItemDlg() override { SetOptionItemEditor(nullptr); }
 };
 
 }  // namespace

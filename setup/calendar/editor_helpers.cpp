@@ -3,8 +3,8 @@
 #include "compat/utf8.h"
 #include "dialogs/common/string_table.h"
 #include "setup/calendar/trimmed.h"
-#include "setup/shell/toolkit/message_dialogs.h"
-#include "setup/shell/toolkit/taviset_string.h"
+#include "setup/toolkit/message_dialogs.h"
+#include "setup/toolkit/taviset_string.h"
 
 namespace {
 

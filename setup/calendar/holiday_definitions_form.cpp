@@ -5,7 +5,7 @@
 
 #include "dialogs/common/dialog_services.h"
 #include "setup/calendar/holiday_file.h"
-#include "setup/shell/toolkit/form_building.h"
+#include "setup/toolkit/form_building.h"
 #include "setupmodel/registry.h"
 
 TSelectHolidayDefinitionsModel::TSelectHolidayDefinitionsModel() : TFormPresenter("TSelectHolidayDefinitionsForm") {

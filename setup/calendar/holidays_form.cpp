@@ -18,9 +18,9 @@
 #include "setup/calendar/holiday_definitions_form.h"
 #include "setup/calendar/holiday_file.h"
 #include "setup/calendar/trimmed.h"
-#include "setup/shell/toolkit/form_building.h"
-#include "setup/shell/toolkit/message_dialogs.h"
-#include "setup/shell/toolkit/taviset_string.h"
+#include "setup/toolkit/form_building.h"
+#include "setup/toolkit/message_dialogs.h"
+#include "setup/toolkit/taviset_string.h"
 #include "setupmodel/registry.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include "dialogs/common/dialog_services.h"
 #include "dialogs/common/regional_settings.h"
 #include "setup/calendar/calendar_text.h"
-#include "setup/shell/toolkit/message_dialogs.h"
-#include "setup/shell/toolkit/taviset_string.h"
+#include "setup/toolkit/message_dialogs.h"
+#include "setup/toolkit/taviset_string.h"
 #include "setupmodel/time_ranges.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include "dialogs/common/dialog_services.h"
 #include "setup/calendar/calendar_text.h"
-#include "setup/shell/toolkit/form_building.h"
-#include "setup/shell/toolkit/taviset_string.h"
+#include "setup/toolkit/form_building.h"
+#include "setup/toolkit/taviset_string.h"
 #include "setupmodel/setup_globals.h"
 #include "setupmodel/time_ranges.h"
 

@@ -6,9 +6,9 @@
 #include "dialogs/common/utf_text.h"
 #include "setup/calendar/calendar_text.h"
 #include "setup/calendar/trimmed.h"
-#include "setup/shell/toolkit/form_building.h"
-#include "setup/shell/toolkit/message_dialogs.h"
-#include "setup/shell/toolkit/taviset_string.h"
+#include "setup/toolkit/form_building.h"
+#include "setup/toolkit/message_dialogs.h"
+#include "setup/toolkit/taviset_string.h"
 #include "setupmodel/registry.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include "setup/calendar/time_range_check.h"
 #include "setup/calendar/time_range_settings.h"
 #include "setup/calendar/vacations_form.h"
-#include "setup/shell/toolkit/form_building.h"
-#include "setup/shell/toolkit/taviset_string.h"
+#include "setup/toolkit/form_building.h"
+#include "setup/toolkit/taviset_string.h"
 #include "setupmodel/time_ranges.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "dialogs/common/dialog_services.h"
 #include "dialogs/common/form_state.h"
 #include "setup/connections/dialog_frame.h"
-#include "setup/shell/toolkit/message_dialogs.h"
+#include "setup/toolkit/message_dialogs.h"
 
 std::string LowerAlias(std::string alias) {
   for (char& c : alias)

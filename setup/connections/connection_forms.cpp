@@ -17,7 +17,7 @@
 #include "setup/connections/server_search.h"
 #include "setup/connections/travo_dialog.h"
 #include "setup/connections/virtual_ptz_dialog.h"
-#include "setup/shell/current_setup.h"
+#include "setup/toolkit/current_setup.h"
 
 void RegisterConnectionForms(TFormRegistry& registry, IServerSearch* search) {
   const TFormRegistry* forms = &registry;

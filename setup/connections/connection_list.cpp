@@ -5,7 +5,7 @@
 #include "dialogs/common/form_registry.h"
 #include "dialogs/common/form_state.h"
 #include "setup/connections/connection_dialog.h"
-#include "setup/shell/toolkit/message_dialogs.h"
+#include "setup/toolkit/message_dialogs.h"
 #include "setupmodel/server_list_setup.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "procapi/exports/tavi_api.h"
 #include "setup/connections/mrv_failover.h"
-#include "setup/shell/setup_connection.h"
+#include "setup/toolkit/setup_connection.h"
 
 namespace {
 

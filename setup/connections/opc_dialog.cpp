@@ -1,8 +1,8 @@
 #include "setup/connections/opc_dialog.h"
 
 #include "setup/connections/dialog_frame.h"
-#include "setup/shell/toolkit/form_building.h"
-#include "setup/shell/toolkit/message_dialogs.h"
+#include "setup/toolkit/form_building.h"
+#include "setup/toolkit/message_dialogs.h"
 #include "setupmodel/server_setup.h"
 
 namespace {

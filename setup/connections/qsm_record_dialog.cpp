@@ -1,9 +1,9 @@
 #include "setup/connections/qsm_record_dialog.h"
 
 #include "setup/connections/dialog_frame.h"
-#include "setup/shell/toolkit/form_building.h"
-#include "setup/shell/toolkit/key_helpers.h"
-#include "setup/shell/toolkit/message_dialogs.h"
+#include "setup/toolkit/form_building.h"
+#include "setup/toolkit/key_helpers.h"
+#include "setup/toolkit/message_dialogs.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "setup/connections/qsm_event_dialog.h"
 #include "setup/connections/qsm_server_dialog.h"
 #include "setup/logic/confirmed_remove.h"
-#include "setup/shell/toolkit/list_view_and_buttons.h"
+#include "setup/toolkit/list_view_and_buttons.h"
 #include "setupmodel/qsm_servers.h"
 #include "setupmodel/server_setup.h"
 

@@ -6,7 +6,7 @@
 #include "setup/connections/dialog_frame.h"
 #include "setup/connections/redundancy_lv_if.h"
 #include "setup/connections/redundancy_server_dialog.h"
-#include "setup/shell/toolkit/form_building.h"
+#include "setup/toolkit/form_building.h"
 #include "setupmodel/server_setup.h"
 
 TTaviRedundancyDlg::TTaviRedundancyDlg(const TFormRegistry& forms, TConnectionSetupSource setup)

@@ -4,7 +4,7 @@
 #include "dialogs/common/list_view_state.h"
 #include "dialogs/common/string_table.h"
 #include "setup/connections/redundancy_server_dialog.h"
-#include "setup/shell/toolkit/taviset_string.h"
+#include "setup/toolkit/taviset_string.h"
 
 namespace {
 

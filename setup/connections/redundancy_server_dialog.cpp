@@ -3,9 +3,9 @@
 #include "dialogs/common/dialog_services.h"
 #include "setup/connections/dialog_frame.h"
 #include "setup/connections/server_search.h"
-#include "setup/shell/toolkit/form_building.h"
-#include "setup/shell/toolkit/list_view_and_buttons.h"
-#include "setup/shell/toolkit/message_dialogs.h"
+#include "setup/toolkit/form_building.h"
+#include "setup/toolkit/list_view_and_buttons.h"
+#include "setup/toolkit/message_dialogs.h"
 
 namespace {
 

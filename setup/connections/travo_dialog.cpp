@@ -5,7 +5,7 @@
 #include <string>
 
 #include "setup/connections/dialog_frame.h"
-#include "setup/shell/toolkit/form_building.h"
+#include "setup/toolkit/form_building.h"
 #include "setupmodel/server_setup.h"
 
 namespace {

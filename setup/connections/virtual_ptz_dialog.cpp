@@ -8,8 +8,8 @@
 #include "dialogs/common/form_state.h"
 #include "dialogs/common/string_table.h"
 #include "setup/connections/dialog_frame.h"
-#include "setup/shell/toolkit/message_dialogs.h"
-#include "setup/shell/toolkit/taviset_string.h"
+#include "setup/toolkit/message_dialogs.h"
+#include "setup/toolkit/taviset_string.h"
 #include "setupmodel/server_setup.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "dialogs/common/form_presenter.h"
 #include "setup/devices/interface_dialog.h"
 #include "setup/devices/list_dialog_support.h"
-#include "setup/shell/toolkit/com_port_controls.h"
+#include "setup/toolkit/com_port_controls.h"
 
 class CBrillaxIIIInterface;
 class TFormRegistry;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "dialogs/common/form_state.h"
-#include "setup/shell/toolkit/form_building.h"
+#include "setup/toolkit/form_building.h"
 
 inline constexpr int kRowsLabelLeft = 16;
 inline constexpr int kRowsFieldLeft = 160;

@@ -1,7 +1,7 @@
 #include "setup/devices/interfaces_dialog.h"
 
-#include "setup/shell/toolkit/form_building.h"
-#include "setup/shell/toolkit/key_helpers.h"
+#include "setup/toolkit/form_building.h"
+#include "setup/toolkit/key_helpers.h"
 #include "setupmodel/interface_setup.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "dialogs/common/form_presenter.h"
-#include "setup/shell/toolkit/list_view_and_buttons.h"
+#include "setup/toolkit/list_view_and_buttons.h"
 
 class CKC0_SO_Interface;
 class CTK_SO_Client;

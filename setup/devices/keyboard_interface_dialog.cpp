@@ -5,9 +5,9 @@
 #include "setup/devices/client_helpers.h"
 #include "setup/devices/new_entry_dialog.h"
 #include "setup/devices/port_page.h"
-#include "setup/shell/browse/browse_functions.h"
-#include "setup/shell/toolkit/form_building.h"
-#include "setup/shell/toolkit/key_helpers.h"
+#include "setup/toolkit/browse/browse_functions.h"
+#include "setup/toolkit/form_building.h"
+#include "setup/toolkit/key_helpers.h"
 #include "setupmodel/client_setup.h"
 
 TTK_SO_DlgInterface::TTK_SO_DlgInterface(CKC0_SO_InterfaceComPort& iface)

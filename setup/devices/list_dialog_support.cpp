@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "setup/devices/resource_data_dialogs.h"
-#include "setup/shell/main_lists.h"
-#include "setup/shell/toolkit/form_building.h"
-#include "setup/shell/toolkit/message_dialogs.h"
-#include "setup/shell/toolkit/taviset_string.h"
+#include "setup/toolkit/current_setup.h"
+#include "setup/toolkit/form_building.h"
+#include "setup/toolkit/message_dialogs.h"
+#include "setup/toolkit/taviset_string.h"
 #include "setupmodel/client_setup.h"
 #include "setupmodel/resource.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "dialogs/common/form_presenter.h"
-#include "setup/shell/browse/browse_filters.h"
+#include "setup/toolkit/browse/browse_filters.h"
 
 class CQX_MappedIDs;
 class TRessourceList;

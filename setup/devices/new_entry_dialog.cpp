@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "setup/shell/toolkit/message_dialogs.h"
-#include "setup/shell/toolkit/taviset_string.h"
+#include "setup/toolkit/message_dialogs.h"
+#include "setup/toolkit/taviset_string.h"
 #include "setupmodel/user_list.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "setup/devices/io_client_dialog.h"
-#include "setup/shell/toolkit/combo_helpers.h"
-#include "setup/shell/toolkit/form_building.h"
-#include "setup/shell/toolkit/key_helpers.h"
-#include "setup/shell/toolkit/message_dialogs.h"
+#include "setup/toolkit/combo_helpers.h"
+#include "setup/toolkit/form_building.h"
+#include "setup/toolkit/key_helpers.h"
+#include "setup/toolkit/message_dialogs.h"
 #include "setupmodel/client_setup.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "dialogs/common/form_presenter.h"
-#include "setup/shell/toolkit/com_port_controls.h"
+#include "setup/toolkit/com_port_controls.h"
 
 class CKC0_SO_Interface;
 

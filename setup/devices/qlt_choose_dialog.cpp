@@ -2,8 +2,8 @@
 
 #include "dialogs/common/dialog_services.h"
 #include "setup/devices/dialog_rows.h"
-#include "setup/shell/toolkit/form_building.h"
-#include "setup/shell/toolkit/key_helpers.h"
+#include "setup/toolkit/form_building.h"
+#include "setup/toolkit/key_helpers.h"
 #include "setupmodel/resource_list.h"
 #include "setupmodel/setup_ressources.h"
 #include "setupmodel/video_resource.h"

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "dialogs/common/paint_box_state.h"
-#include "setup/shell/toolkit/form_building.h"
-#include "setup/shell/toolkit/key_helpers.h"
-#include "setup/shell/toolkit/message_dialogs.h"
-#include "setup/shell/toolkit/taviset_string.h"
+#include "setup/toolkit/form_building.h"
+#include "setup/toolkit/key_helpers.h"
+#include "setup/toolkit/message_dialogs.h"
+#include "setup/toolkit/taviset_string.h"
 #include "setupmodel/device_interfaces.h"
 #include "setupmodel/video_resource.h"
 

@@ -1,7 +1,7 @@
 #include "setup/devices/raw_interface_dialog.h"
 
-#include "setup/shell/toolkit/form_building.h"
-#include "setup/shell/toolkit/key_helpers.h"
+#include "setup/toolkit/form_building.h"
+#include "setup/toolkit/key_helpers.h"
 #include "setupmodel/device_interfaces.h"
 #include "setupmodel/video_resource.h"
 

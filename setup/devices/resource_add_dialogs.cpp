@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "setup/devices/dialog_rows.h"
-#include "setup/shell/toolkit/key_helpers.h"
+#include "setup/toolkit/key_helpers.h"
 
 namespace {
 constexpr int kMaxGlobalID = 2000000000;

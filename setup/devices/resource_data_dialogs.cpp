@@ -3,10 +3,10 @@
 #include <cstdint>
 
 #include "setup/devices/new_entry_dialog.h"
-#include "setup/shell/main_lists.h"
-#include "setup/shell/toolkit/key_helpers.h"
-#include "setup/shell/toolkit/message_dialogs.h"
-#include "setup/shell/toolkit/taviset_string.h"
+#include "setup/toolkit/current_setup.h"
+#include "setup/toolkit/key_helpers.h"
+#include "setup/toolkit/message_dialogs.h"
+#include "setup/toolkit/taviset_string.h"
 #include "setupmodel/client_setup.h"
 #include "setupmodel/edit/resource_edit.h"
 #include "setupmodel/resource_list.h"

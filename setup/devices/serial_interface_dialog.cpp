@@ -4,9 +4,9 @@
 
 #include "setup/devices/list_dialog_support.h"
 #include "setup/devices/port_page.h"
-#include "setup/shell/main_lists.h"
-#include "setup/shell/toolkit/form_building.h"
-#include "setup/shell/toolkit/key_helpers.h"
+#include "setup/toolkit/current_setup.h"
+#include "setup/toolkit/form_building.h"
+#include "setup/toolkit/key_helpers.h"
 #include "setupmodel/client_setup.h"
 
 TSerialInterfaceDlg::TSerialInterfaceDlg(std::string formName, std::string pageControl)

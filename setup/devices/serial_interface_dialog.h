@@ -8,7 +8,7 @@
 
 #include "dialogs/common/form_presenter.h"
 #include "setup/devices/interface_dialog.h"
-#include "setup/shell/toolkit/com_port_controls.h"
+#include "setup/toolkit/com_port_controls.h"
 
 class CKC0_SO_InterfaceComPort;
 

@@ -1,9 +1,9 @@
 #include "setup/devices/tavicom_dialogs.h"
 
 #include "setup/devices/client_helpers.h"
-#include "setup/shell/browse/browse_functions.h"
-#include "setup/shell/toolkit/form_building.h"
-#include "setup/shell/toolkit/key_helpers.h"
+#include "setup/toolkit/browse/browse_functions.h"
+#include "setup/toolkit/form_building.h"
+#include "setup/toolkit/key_helpers.h"
 #include "setupmodel/device_interfaces.h"
 #include "setupmodel/video_resource.h"
 

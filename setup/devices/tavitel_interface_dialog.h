@@ -12,8 +12,8 @@
 #include "dialogs/common/form_presenter.h"
 #include "setup/devices/interface_dialog.h"
 #include "setup/shared/mapped_ids.h"
-#include "setup/shell/toolkit/com_port_controls.h"
-#include "setup/shell/toolkit/list_view_and_buttons.h"
+#include "setup/toolkit/com_port_controls.h"
+#include "setup/toolkit/list_view_and_buttons.h"
 
 class CTaviTelInterface;
 class TFormRegistry;

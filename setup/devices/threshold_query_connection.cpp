@@ -5,7 +5,7 @@
 #include "messages/queries/state_queries.h"
 #include "messages/tavi_message.h"
 #include "procapi/exports/tavi_api.h"
-#include "setup/shell/setup_connection.h"
+#include "setup/toolkit/setup_connection.h"
 
 using TaviAPI_Namespace::CSQGetThresholdValue;
 using TaviAPI_Namespace::CTaviMessage;

@@ -4,7 +4,7 @@
 
 #include "setup/devices/dialog_rows.h"
 #include "setup/devices/resource_data_dialogs.h"
-#include "setup/shell/toolkit/key_helpers.h"
+#include "setup/toolkit/key_helpers.h"
 #include "setupmodel/device_interfaces.h"
 #include "setupmodel/resource_list.h"
 #include "setupmodel/setup_ressources.h"

@@ -1,6 +1,6 @@
 #include "setup/logic/add_second_user_dialog.h"
 
-#include "setup/shell/toolkit/form_building.h"
+#include "setup/toolkit/form_building.h"
 #include "setupmodel/server_setup.h"
 #include "setupmodel/user_list.h"
 #include "setupmodel/users.h"

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "setup/shell/current_setup.h"
+#include "setup/toolkit/current_setup.h"
 #include "setupmodel/registry.h"
 #include "setupmodel/server_setup.h"
 

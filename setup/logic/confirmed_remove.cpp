@@ -1,8 +1,8 @@
 #include "setup/logic/confirmed_remove.h"
 
 #include "dialogs/common/form_presenter.h"
-#include "setup/shell/toolkit/message_dialogs.h"
-#include "setup/shell/toolkit/taviset_string.h"
+#include "setup/toolkit/message_dialogs.h"
+#include "setup/toolkit/taviset_string.h"
 
 int ConfirmedRemove(TFormPresenter& form, const std::string& listName,
                     const std::function<std::string(const TListItem&)>& question,

@@ -7,7 +7,7 @@
 #include "dialogs/common/form_presenter.h"
 #include "setup/logic/confirmed_remove.h"
 #include "setup/logic/right_profile_dialog.h"
-#include "setup/shell/browse/browse_filters.h"
+#include "setup/toolkit/browse/browse_filters.h"
 
 class CMonitorCycle;
 

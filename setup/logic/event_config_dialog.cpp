@@ -7,10 +7,10 @@
 
 #include "setup/actioneditor/match_actions_lv_if.h"
 #include "setup/logic/resource_dialog_fields.h"
-#include "setup/shell/toolkit/form_building.h"
-#include "setup/shell/toolkit/key_helpers.h"
-#include "setup/shell/toolkit/message_dialogs.h"
-#include "setup/shell/toolkit/taviset_string.h"
+#include "setup/toolkit/form_building.h"
+#include "setup/toolkit/key_helpers.h"
+#include "setup/toolkit/message_dialogs.h"
+#include "setup/toolkit/taviset_string.h"
 #include "setupmodel/events.h"
 #include "setupmodel/server_setup.h"
 

@@ -4,8 +4,8 @@
 
 #include "dialogs/common/form_registry.h"
 #include "setup/logic/simultaneity_condition_dialog.h"
-#include "setup/shell/toolkit/message_dialogs.h"
-#include "setup/shell/toolkit/taviset_string.h"
+#include "setup/toolkit/message_dialogs.h"
+#include "setup/toolkit/taviset_string.h"
 #include "setupmodel/relations.h"
 #include "setupmodel/server_setup.h"
 

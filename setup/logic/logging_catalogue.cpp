@@ -2,7 +2,7 @@
 
 #include "setup/actioneditor/action_type_lookups.h"
 #include "setup/logic/foreign_action_names.h"
-#include "setup/shell/toolkit/taviset_string.h"
+#include "setup/toolkit/taviset_string.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "setup/logic/logging_dialog.h"
 
-#include "setup/shell/toolkit/form_building.h"
+#include "setup/toolkit/form_building.h"
 #include "setupmodel/log_settings.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "setup/actioneditor/text_case.h"
 #include "setup/logic/logging_catalogue.h"
 #include "setup/logic/logging_dialog.h"
-#include "setup/shell/toolkit/form_building.h"
+#include "setup/toolkit/form_building.h"
 #include "setupmodel/log_settings.h"
 
 namespace {

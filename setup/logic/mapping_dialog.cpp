@@ -5,8 +5,8 @@
 #include "server/match/mapping_rules.h"
 #include "setup/actioneditor/action_editor.h"
 #include "setup/actioneditor/match_actions_lv_if.h"
-#include "setup/shell/toolkit/form_building.h"
-#include "setup/shell/toolkit/message_dialogs.h"
+#include "setup/toolkit/form_building.h"
+#include "setup/toolkit/message_dialogs.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "setup/logic/right_profile_dialog.h"
 #include "setup/shared/list_frame.h"
 #include "setup/shared/logical_ressource_handler.h"
-#include "setup/shell/browse/browse_filters.h"
+#include "setup/toolkit/browse/browse_filters.h"
 #include "setupmodel/monitor_group.h"
 
 class TVideoOutput;

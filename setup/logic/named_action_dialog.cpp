@@ -4,10 +4,10 @@
 
 #include "server/match/named_actions.h"
 #include "setup/actioneditor/action_editor.h"
-#include "setup/shell/toolkit/form_building.h"
-#include "setup/shell/toolkit/key_helpers.h"
-#include "setup/shell/toolkit/message_dialogs.h"
-#include "setup/shell/toolkit/taviset_string.h"
+#include "setup/toolkit/form_building.h"
+#include "setup/toolkit/key_helpers.h"
+#include "setup/toolkit/message_dialogs.h"
+#include "setup/toolkit/taviset_string.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "dialogs/common/string_table.h"
 #include "server/match/named_actions.h"
 #include "setup/logic/list_fill.h"
-#include "setup/shell/toolkit/form_building.h"
-#include "setup/shell/toolkit/taviset_string.h"
+#include "setup/toolkit/form_building.h"
+#include "setup/toolkit/taviset_string.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "setup/logic/new_password_dialog.h"
 
 #include "dialogs/common/utf_text.h"
-#include "setup/shell/toolkit/form_building.h"
+#include "setup/toolkit/form_building.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "setup/shell/toolkit/form_building.h"
-#include "setup/shell/toolkit/key_helpers.h"
+#include "setup/toolkit/form_building.h"
+#include "setup/toolkit/key_helpers.h"
 
 namespace {
 constexpr char kPosition[] = "NP_SE_Position";

@@ -1,9 +1,9 @@
 #include "setup/logic/profile_list_dialog.h"
 
 #include "dialogs/common/string_table.h"
-#include "setup/shell/toolkit/form_building.h"
-#include "setup/shell/toolkit/key_helpers.h"
-#include "setup/shell/toolkit/taviset_string.h"
+#include "setup/toolkit/form_building.h"
+#include "setup/toolkit/key_helpers.h"
+#include "setup/toolkit/taviset_string.h"
 #include "setupmodel/resource.h"
 #include "setupmodel/resource_list.h"
 #include "setupmodel/server_setup.h"

@@ -3,9 +3,9 @@
 #include <tuple>
 
 #include "setup/logic/resource_dialog_fields.h"
-#include "setup/shell/toolkit/form_building.h"
-#include "setup/shell/toolkit/key_helpers.h"
-#include "setup/shell/toolkit/message_dialogs.h"
+#include "setup/toolkit/form_building.h"
+#include "setup/toolkit/key_helpers.h"
+#include "setup/toolkit/message_dialogs.h"
 #include "setupmodel/report_texts.h"
 #include "setupmodel/server_setup.h"
 

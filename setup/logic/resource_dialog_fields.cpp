@@ -6,9 +6,9 @@
 #include "server/match/setup_templates.h"
 #include "setup/actioneditor/match_actions_lv_if.h"
 #include "setup/logic/new_object_name.h"
-#include "setup/shell/toolkit/key_helpers.h"
-#include "setup/shell/toolkit/message_dialogs.h"
-#include "setup/shell/toolkit/taviset_string.h"
+#include "setup/toolkit/key_helpers.h"
+#include "setup/toolkit/message_dialogs.h"
+#include "setup/toolkit/taviset_string.h"
 #include "setupmodel/edit/resource_edit.h"
 #include "setupmodel/resource_list.h"
 

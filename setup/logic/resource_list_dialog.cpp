@@ -3,9 +3,9 @@
 #include <stdexcept>
 
 #include "dialogs/common/string_table.h"
-#include "setup/shell/toolkit/form_building.h"
-#include "setup/shell/toolkit/message_dialogs.h"
-#include "setup/shell/toolkit/taviset_string.h"
+#include "setup/toolkit/form_building.h"
+#include "setup/toolkit/message_dialogs.h"
+#include "setup/toolkit/taviset_string.h"
 #include "setupmodel/resource_list.h"
 #include "setupmodel/server_setup.h"
 

@@ -1,7 +1,7 @@
 #include "setup/logic/right_profile_list_dialog.h"
 
 #include "dialogs/common/form_registry.h"
-#include "setup/shell/reference_checks.h"
+#include "setup/toolkit/reference_checks.h"
 #include "setupmodel/right_profile.h"
 #include "setupmodel/server_setup.h"
 

@@ -16,9 +16,9 @@
 #include "setup/logic/condition_callbacks.h"
 #include "setup/logic/delimited_text.h"
 #include "setup/logic/instance_file.h"
-#include "setup/shell/current_setup.h"
-#include "setup/shell/toolkit/message_dialogs.h"
-#include "setup/shell/toolkit/taviset_string.h"
+#include "setup/toolkit/current_setup.h"
+#include "setup/toolkit/message_dialogs.h"
+#include "setup/toolkit/taviset_string.h"
 #include "setupmodel/registry.h"
 #include "setupmodel/server_setup.h"
 

@@ -5,11 +5,11 @@
 #include <tuple>
 #include <utility>
 
-#include "setup/shell/browse/browse_functions.h"
-#include "setup/shell/toolkit/form_building.h"
-#include "setup/shell/toolkit/key_helpers.h"
-#include "setup/shell/toolkit/message_dialogs.h"
-#include "setup/shell/toolkit/taviset_string.h"
+#include "setup/toolkit/browse/browse_functions.h"
+#include "setup/toolkit/form_building.h"
+#include "setup/toolkit/key_helpers.h"
+#include "setup/toolkit/message_dialogs.h"
+#include "setup/toolkit/taviset_string.h"
 #include "setupmodel/resource.h"
 #include "setupmodel/tours_cycles.h"
 #include "setupmodel/video_resource.h"

@@ -5,7 +5,7 @@
 #include "server/match/match_action.h"
 #include "server/match/setup_templates.h"
 #include "setup/logic/timer_config_dialog.h"
-#include "setup/shell/toolkit/taviset_string.h"
+#include "setup/toolkit/taviset_string.h"
 #include "setupmodel/server_setup.h"
 #include "setupmodel/timers.h"
 

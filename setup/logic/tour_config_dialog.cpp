@@ -9,9 +9,9 @@
 #include "setup/logic/entry_rows.h"
 #include "setup/logic/position_dialogs.h"
 #include "setup/logic/resource_dialog_fields.h"
-#include "setup/shell/toolkit/form_building.h"
-#include "setup/shell/toolkit/key_helpers.h"
-#include "setup/shell/toolkit/message_dialogs.h"
+#include "setup/toolkit/form_building.h"
+#include "setup/toolkit/key_helpers.h"
+#include "setup/toolkit/message_dialogs.h"
 #include "setupmodel/server_setup.h"
 #include "setupmodel/tours_cycles.h"
 

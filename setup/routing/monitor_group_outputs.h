@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "setup/shell/browse/browse_filters.h"
-#include "setup/shell/toolkit/list_view_and_buttons.h"
+#include "setup/toolkit/browse/browse_filters.h"
+#include "setup/toolkit/list_view_and_buttons.h"
 
 class TVideoOutputList;
 struct TListItem;

@@ -2,8 +2,8 @@
 
 #include "dialogs/common/form_types.h"
 #include "dialogs/common/string_table.h"
-#include "setup/shell/toolkit/message_dialogs.h"
-#include "setup/shell/toolkit/taviset_string.h"
+#include "setup/toolkit/message_dialogs.h"
+#include "setup/toolkit/taviset_string.h"
 #include "setupmodel/interface_setup.h"
 #include "setupmodel/resource_list.h"
 #include "setupmodel/video_resource.h"

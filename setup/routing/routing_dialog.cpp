@@ -9,9 +9,9 @@
 #include "setup/routing/routing_forms.h"
 #include "setup/routing/routing_lists.h"
 #include "setup/routing/video_path_dialog.h"
-#include "setup/shell/toolkit/dialog_manager.h"
-#include "setup/shell/toolkit/message_dialogs.h"
-#include "setup/shell/toolkit/taviset_string.h"
+#include "setup/toolkit/dialog_manager.h"
+#include "setup/toolkit/message_dialogs.h"
+#include "setup/toolkit/taviset_string.h"
 #include "setupmodel/server_setup.h"
 #include "setupmodel/video_routing_setup.h"
 

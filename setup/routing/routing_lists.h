@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "setup/shell/toolkit/list_view_and_buttons.h"
+#include "setup/toolkit/list_view_and_buttons.h"
 
 // "invalid" when not valid, else "inactive" when not active, else "ok".
 std::string RoutingStatusText(bool valid, bool active);

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "setup/shell/toolkit/list_view_and_buttons.h"
+#include "setup/toolkit/list_view_and_buttons.h"
 
 struct CVR_VideoLink;
 

@@ -87,7 +87,7 @@ def body():
         run_line(env, setup[0])
         child = dict(env, HALCYRA_README_LOGIN="1", HALCYRA_CLOCK_READONLY="1", **values)
         child.pop("QT_QPA_PLATFORM", None)
-        program = os.path.join(TESTS, "taviset_shell_qt_tests")
+        program = os.path.join(TESTS, "taviset_app_qt_tests")
         code = x_server.run([program, "--gtest_filter=ReadmeLogin.*"], env=child, timeout=180)
         check(code == 0, "the README's TaviSet lines reach the main window with Sysadmin and %s (exit code %s)"
               % (values.get("HALCYRA_README_CLIENT"), code))

@@ -30,7 +30,7 @@ def check_binary():
 def cases(server):
     check_binary()
     os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
-    run_real_server_tests("taviset_shell_qt_tests", PORTS, "the main window against the server", passed=2)
+    run_real_server_tests("taviset_app_qt_tests", PORTS, "the main window against the server", passed=2)
     return None
 
 

@@ -19,7 +19,7 @@ PORTS = (7700, 7800, 7703, 7803)
 
 
 def with_database(server):
-    run_real_server_tests("taviset_shell_tests", PORTS, "transfers against the server", passed=3)
+    run_real_server_tests("taviset_toolkit_tests", PORTS, "transfers against the server", passed=3)
     return None
 
 
@@ -35,7 +35,7 @@ def without_database():
         server = Console(env)
         try:
             if check(server.wait_started(60), "server without libTaviDB.so started"):
-                run_real_server_tests("taviset_shell_tests", PORTS, "transfers to a server without database",
+                run_real_server_tests("taviset_toolkit_tests", PORTS, "transfers to a server without database",
                                       passed=1, tests="RealServerWithoutDatabase.*")
         finally:
             check(server.stop() == 0, "the server without database stops with code 0")

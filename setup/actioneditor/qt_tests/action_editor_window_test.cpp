@@ -30,7 +30,7 @@
 #include "setup/actioneditor/act_aux_dlg.h"
 #include "setup/actioneditor/action_editor.h"
 #include "setup/actioneditor/foreign_grid.h"
-#include "setup/shell/browse/tests/browse_test_setup.h"
+#include "setup/toolkit/browse/tests/browse_test_setup.h"
 #include "setupmodel/relations.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "setup/actioneditor/action_editor.h"
 #include "setup/actioneditor/action_picks.h"
 #include "setup/actioneditor/browse_kinds.h"
-#include "setup/shell/browse/tests/browse_test_setup.h"
+#include "setup/toolkit/browse/tests/browse_test_setup.h"
 #include "setupmodel/device_interfaces.h"
 #include "setupmodel/resource_link.h"
 

@@ -11,7 +11,7 @@
 #include "setup/actioneditor/act_aux_dlg.h"
 #include "setup/actioneditor/foreign_grid.h"
 #include "setup/actioneditor/tests/fake_catalogue.h"
-#include "setup/shell/browse/tests/browse_test_setup.h"
+#include "setup/toolkit/browse/tests/browse_test_setup.h"
 #include "setupmodel/server_setup.h"
 
 namespace {

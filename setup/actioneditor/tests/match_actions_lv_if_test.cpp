@@ -15,7 +15,7 @@
 #include "setup/actioneditor/action_editor.h"
 #include "setup/actioneditor/match_actions_lv_if.h"
 #include "setup/shared/list_frame.h"
-#include "setup/shell/browse/tests/browse_test_setup.h"
+#include "setup/toolkit/browse/tests/browse_test_setup.h"
 
 namespace {
 

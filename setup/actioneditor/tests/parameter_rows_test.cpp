@@ -15,8 +15,8 @@
 #include "setup/actioneditor/browse_kinds.h"
 #include "setup/actioneditor/foreign_grid.h"
 #include "setup/actioneditor/tests/fake_catalogue.h"
-#include "setup/shell/browse/tests/browse_test_setup.h"
-#include "setup/shell/toolkit/taviset_string.h"
+#include "setup/toolkit/browse/tests/browse_test_setup.h"
+#include "setup/toolkit/taviset_string.h"
 #include "setupmodel/events.h"
 
 namespace {

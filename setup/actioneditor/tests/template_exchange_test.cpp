@@ -21,7 +21,7 @@
 #include "setup/actioneditor/foreign_grid.h"
 #include "setup/actioneditor/parameter_conversions.h"
 #include "setup/actioneditor/tests/mrv_handle_bytes.h"
-#include "setup/shell/browse/tests/browse_test_setup.h"
+#include "setup/toolkit/browse/tests/browse_test_setup.h"
 #include "setupmodel/reg_stream.h"
 #include "setupmodel/registry.h"
 

@@ -13,7 +13,7 @@
 #include "dialogs/common/scripted_dialog_services.h"
 #include "setup/calendar/calendar_forms.h"
 #include "setup/calendar/tests/calendar_fixture.h"
-#include "setup/shell/current_setup.h"
+#include "setup/toolkit/current_setup.h"
 #include "setupmodel/server_setup.h"
 
 namespace {

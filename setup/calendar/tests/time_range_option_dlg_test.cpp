@@ -7,10 +7,10 @@
 
 #include "dialogs/common/form_registry.h"
 #include "dialogs/common/scripted_dialog_services.h"
+#include "setup/app/options_dialog.h"
 #include "setup/calendar/calendar_forms.h"
 #include "setup/calendar/tests/calendar_fixture.h"
-#include "setup/shell/current_setup.h"
-#include "setup/shell/options_dialog.h"
+#include "setup/toolkit/current_setup.h"
 #include "setupmodel/server_setup.h"
 #include "setupmodel/setup_globals.h"
 

@@ -12,7 +12,7 @@
 #include "setup/connections/connection_forms.h"
 #include "setup/connections/mrv_connection_dialog.h"
 #include "setup/connections/mrv_server_list.h"
-#include "setup/shell/browse/tests/browse_test_setup.h"
+#include "setup/toolkit/browse/tests/browse_test_setup.h"
 #include "setupmodel/server_setup.h"
 
 namespace {

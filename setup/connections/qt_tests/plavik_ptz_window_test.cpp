@@ -22,7 +22,7 @@
 #include "setup/connections/plavik_connection_dialog.h"
 #include "setup/connections/plavik_server_list.h"
 #include "setup/connections/virtual_ptz_dialog.h"
-#include "setup/shell/browse/tests/browse_test_setup.h"
+#include "setup/toolkit/browse/tests/browse_test_setup.h"
 #include "setupmodel/server_setup.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "setup/connections/connection_forms.h"
 #include "setup/connections/qsm_server_list_dialog.h"
 #include "setup/connections/tests/qsm_test_setup.h"
-#include "setup/shell/browse/tests/browse_test_setup.h"
+#include "setup/toolkit/browse/tests/browse_test_setup.h"
 
 namespace {
 

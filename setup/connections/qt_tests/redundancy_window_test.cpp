@@ -13,7 +13,7 @@
 #include "setup/connections/connection_forms.h"
 #include "setup/connections/redundancy_dialog.h"
 #include "setup/shared/list_frame.h"
-#include "setup/shell/browse/tests/browse_test_setup.h"
+#include "setup/toolkit/browse/tests/browse_test_setup.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "setup/connections/tests/connections_fixture.h"
-#include "setup/shell/toolkit/taviset_string.h"
+#include "setup/toolkit/taviset_string.h"
 
 namespace connections_test {
 

@@ -10,8 +10,8 @@
 #include "setup/connections/opc_dialog.h"
 #include "setup/connections/tests/connections_fixture.h"
 #include "setup/connections/travo_dialog.h"
-#include "setup/shell/toolkit/message_dialogs.h"
-#include "setup/shell/toolkit/taviset_string.h"
+#include "setup/toolkit/message_dialogs.h"
+#include "setup/toolkit/taviset_string.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "setup/connections/qsm_server_list_dialog.h"
 #include "setup/connections/tests/connections_fixture.h"
 #include "setup/connections/tests/qsm_test_setup.h"
-#include "setup/shell/toolkit/message_dialogs.h"
+#include "setup/toolkit/message_dialogs.h"
 
 namespace {
 

@@ -15,7 +15,6 @@
 #include <memory>
 
 #include "dialogs/common/form_registry.h"
-#include "window_support.h"
 #include "dialogs/common/host/host_window.h"
 #include "dialogs/common/host/qt_dialog_services.h"
 #include "setup/devices/device_forms.h"
@@ -23,11 +22,12 @@
 #include "setup/devices/keyboard_client_dialog.h"
 #include "setup/devices/keyboard_interface_dialog.h"
 #include "setup/devices/serial_interface_dialog.h"
-#include "setup/shell/main_lists.h"
+#include "setup/toolkit/current_setup.h"
 #include "setupmodel/client_setup.h"
 #include "setupmodel/device_interfaces.h"
 #include "setupmodel/server_setup.h"
 #include "setupmodel/video_resource.h"
+#include "window_support.h"
 
 namespace {
 

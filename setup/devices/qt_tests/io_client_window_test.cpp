@@ -11,18 +11,18 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/common/form_registry.h"
-#include "dialogs/common/qt_test_main/showing_counter.h"
-#include "window_support.h"
 #include "dialogs/common/host/host_window.h"
 #include "dialogs/common/host/qt_dialog_services.h"
+#include "dialogs/common/qt_test_main/showing_counter.h"
 #include "setup/devices/device_forms.h"
 #include "setup/devices/io_client_dialog.h"
 #include "setup/devices/resource_data_dialogs.h"
-#include "setup/shell/main_lists.h"
+#include "setup/toolkit/current_setup.h"
 #include "setupmodel/client_setup.h"
 #include "setupmodel/device_interfaces.h"
 #include "setupmodel/server_setup.h"
 #include "setupmodel/video_resource.h"
+#include "window_support.h"
 
 namespace {
 

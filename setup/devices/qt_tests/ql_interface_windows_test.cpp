@@ -20,7 +20,7 @@
 #include "setup/devices/qlt_interface_dialog.h"
 #include "setup/devices/qlt_measure_dialogs.h"
 #include "setup/devices/threshold_value_dialog.h"
-#include "setup/shell/main_lists.h"
+#include "setup/toolkit/current_setup.h"
 #include "setupmodel/client_setup.h"
 #include "setupmodel/device_interfaces.h"
 #include "setupmodel/resource_link.h"

@@ -17,7 +17,7 @@
 #include "setup/devices/device_forms.h"
 #include "setup/devices/resource_add_dialogs.h"
 #include "setup/devices/tavitel_resource_dialogs.h"
-#include "setup/shell/main_lists.h"
+#include "setup/toolkit/current_setup.h"
 #include "setupmodel/client_setup.h"
 #include "setupmodel/device_interfaces.h"
 #include "setupmodel/resource.h"

@@ -23,7 +23,7 @@
 #include "setup/devices/client_helpers.h"
 #include "setup/devices/device_forms.h"
 #include "setup/devices/phoenix_interface_dialog.h"
-#include "setup/shell/main_lists.h"
+#include "setup/toolkit/current_setup.h"
 #include "setupmodel/client_setup.h"
 #include "setupmodel/device_interfaces.h"
 #include "setupmodel/phoenix_interface.h"

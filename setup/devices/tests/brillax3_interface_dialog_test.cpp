@@ -11,7 +11,7 @@
 #include "setup/devices/brillax3_interface_dialog.h"
 #include "setup/devices/device_forms.h"
 #include "setup/devices/io_client_dialog.h"
-#include "setup/shell/current_setup.h"
+#include "setup/toolkit/current_setup.h"
 
 namespace device_test {
 namespace {

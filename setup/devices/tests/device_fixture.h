@@ -7,8 +7,9 @@
 
 #include <string>
 
+#include "dialogs/common/form_presenter.h"
 #include "dialogs/common/scripted_dialog_services.h"
-#include "setup/shell/main_lists.h"
+#include "setup/toolkit/current_setup.h"
 #include "setupmodel/client_setup.h"
 #include "setupmodel/device_interfaces.h"
 #include "setupmodel/phoenix_interface.h"

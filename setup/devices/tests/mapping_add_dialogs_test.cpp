@@ -10,7 +10,7 @@
 
 #include "device_fixture.h"
 #include "setup/shared/mapped_ids.h"
-#include "setup/shell/current_setup.h"
+#include "setup/toolkit/current_setup.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "setup/devices/device_forms.h"
 #include "setup/devices/io_client_dialog.h"
 #include "setup/devices/phoenix_interface_dialog.h"
-#include "setup/shell/current_setup.h"
+#include "setup/toolkit/current_setup.h"
 #include "setupmodel/profile_lists.h"
 #include "setupmodel/right_profile.h"
 

@@ -11,7 +11,7 @@
 #include "setup/devices/io_client_dialog.h"
 #include "setup/devices/ql40_data_dialog.h"
 #include "setup/devices/ql40_interface_dialog.h"
-#include "setup/shell/current_setup.h"
+#include "setup/toolkit/current_setup.h"
 #include "setupmodel/resource_link.h"
 
 namespace device_test {

@@ -17,8 +17,8 @@
 #include "setup/devices/qlt_interface_dialog.h"
 #include "setup/devices/qlt_measure_dialogs.h"
 #include "setup/devices/threshold_query.h"
-#include "setup/shell/current_setup.h"
-#include "setup/shell/setup_connection.h"
+#include "setup/toolkit/current_setup.h"
+#include "setup/toolkit/setup_connection.h"
 
 namespace device_test {
 namespace {

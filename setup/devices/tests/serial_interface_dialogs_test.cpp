@@ -11,7 +11,7 @@
 #include "setup/devices/io_client_dialog.h"
 #include "setup/devices/raw_interface_dialog.h"
 #include "setup/devices/tavicom_dialogs.h"
-#include "setup/shell/current_setup.h"
+#include "setup/toolkit/current_setup.h"
 #include "setupmodel/right_profile.h"
 
 namespace device_test {

@@ -8,7 +8,7 @@
 #include "device_fixture.h"
 #include "setup/devices/tavitel_resource_dialogs.h"
 #include "setup/shared/mapped_ids.h"
-#include "setup/shell/current_setup.h"
+#include "setup/toolkit/current_setup.h"
 #include "setupmodel/resource_link.h"
 
 namespace {

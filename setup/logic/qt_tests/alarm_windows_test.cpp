@@ -15,15 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/common/host/host_window.h"
 #include "dialogs/common/form_registry.h"
+#include "dialogs/common/host/host_window.h"
 #include "dialogs/common/qt_test_main/widget_checks.h"
 #include "setup/logic/alarm_config_dialog.h"
 #include "setup/logic/cycle_config_dialog.h"
 #include "setup/logic/event_config_dialog.h"
 #include "setup/logic/logic_list_dialogs.h"
 #include "setup/logic/monitor_group_dialog.h"
-#include "setup/shell/browse/tests/browse_test_setup.h"
+#include "setup/toolkit/browse/tests/browse_test_setup.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "setup/logic/logging_list_dialog.h"
 #include "setup/logic/right_profile_dialog.h"
 #include "setup/logic/right_profile_list_dialog.h"
-#include "setup/shell/browse/tests/browse_test_setup.h"
+#include "setup/toolkit/browse/tests/browse_test_setup.h"
 #include "setupmodel/log_settings.h"
 #include "setupmodel/profile_lists.h"
 #include "setupmodel/resource.h"

@@ -21,7 +21,7 @@
 #include "server/match/setup_action_lists.h"
 #include "setup/logic/mapping_list_dialog.h"
 #include "setup/logic/named_action_list_dialog.h"
-#include "setup/shell/browse/tests/browse_test_setup.h"
+#include "setup/toolkit/browse/tests/browse_test_setup.h"
 
 namespace {
 

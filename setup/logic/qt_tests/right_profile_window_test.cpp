@@ -19,7 +19,7 @@
 #include "dialogs/common/host/host_window.h"
 #include "dialogs/common/qt_test_main/widget_checks.h"
 #include "setup/logic/right_profile_dialog.h"
-#include "setup/shell/browse/tests/browse_test_setup.h"
+#include "setup/toolkit/browse/tests/browse_test_setup.h"
 #include "setupmodel/right_profile.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "dialogs/common/host/qt_dialog_services.h"
 #include "dialogs/common/qt_test_main/widget_checks.h"
 #include "setup/logic/special_conditions_dlg.h"
-#include "setup/shell/current_setup.h"
+#include "setup/toolkit/current_setup.h"
 #include "setupmodel/server_setup.h"
 
 namespace {

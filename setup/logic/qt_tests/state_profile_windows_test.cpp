@@ -19,7 +19,7 @@
 #include "dialogs/common/qt_test_main/widget_checks.h"
 #include "setup/logic/state_entry_dialogs.h"
 #include "setup/logic/state_profile_dialog.h"
-#include "setup/shell/browse/tests/browse_test_setup.h"
+#include "setup/toolkit/browse/tests/browse_test_setup.h"
 #include "setupmodel/state_profile.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "setup/logic/condition_editing_dialog.h"
 #include "setup/logic/simultaneity_condition_dialog.h"
 #include "setup/logic/timer_config_dialog.h"
-#include "setup/shell/browse/tests/browse_test_setup.h"
+#include "setup/toolkit/browse/tests/browse_test_setup.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "setup/logic/position_dialogs.h"
 #include "setup/logic/report_text_dialog.h"
 #include "setup/logic/tour_config_dialog.h"
-#include "setup/shell/browse/tests/browse_test_setup.h"
+#include "setup/toolkit/browse/tests/browse_test_setup.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include "dialogs/common/host/host_window.h"
 #include "dialogs/common/qt_test_main/widget_checks.h"
 #include "setup/logic/user_config_dialog.h"
-#include "setup/shell/browse/tests/browse_test_setup.h"
-#include "setup/shell/setup_connection.h"
-#include "setup/shell/setup_object_manager.h"
-#include "setup/shell/tests/shell_test_support.h"
+#include "setup/toolkit/browse/tests/browse_test_setup.h"
+#include "setup/toolkit/setup_connection.h"
+#include "setup/toolkit/setup_object_manager.h"
+#include "setup/toolkit/tests/shell_test_support.h"
 #include "setupmodel/users.h"
 
 namespace {

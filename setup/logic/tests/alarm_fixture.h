@@ -17,8 +17,8 @@
 #include "setup/logic/event_config_dialog.h"
 #include "setup/logic/monitor_group_dialog.h"
 #include "setup/logic/tests/match_lists_fixture.h"
-#include "setup/shell/browse/tests/browse_test_setup.h"
-#include "setup/shell/toolkit/taviset_string.h"
+#include "setup/toolkit/browse/tests/browse_test_setup.h"
+#include "setup/toolkit/taviset_string.h"
 #include "setupmodel/alarm.h"
 
 namespace alarm_test {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "setup/logic/condition_callbacks.h"
-#include "setup/shell/current_setup.h"
+#include "setup/toolkit/current_setup.h"
 #include "setupmodel/resource.h"
 #include "setupmodel/server_setup.h"
 

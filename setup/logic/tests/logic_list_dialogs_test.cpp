@@ -15,7 +15,7 @@
 #include "setup/logic/logic_list_dialogs.h"
 #include "setup/logic/tests/alarm_fixture.h"
 #include "setup/logic/tests/program_fixture.h"
-#include "setup/shell/current_setup.h"
+#include "setup/toolkit/current_setup.h"
 #include "setupmodel/events.h"
 #include "setupmodel/registry.h"
 #include "setupmodel/relations.h"

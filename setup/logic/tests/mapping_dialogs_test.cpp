@@ -9,7 +9,7 @@
 
 #include "server/match/mapping_rules.h"
 #include "setup/logic/tests/match_lists_fixture.h"
-#include "setup/shell/toolkit/taviset_string.h"
+#include "setup/toolkit/taviset_string.h"
 
 namespace {
 

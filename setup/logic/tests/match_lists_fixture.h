@@ -16,7 +16,7 @@
 #include "setup/actioneditor/act_aux_dlg.h"
 #include "setup/logic/mapping_list_dialog.h"
 #include "setup/logic/named_action_list_dialog.h"
-#include "setup/shell/browse/tests/browse_test_setup.h"
+#include "setup/toolkit/browse/tests/browse_test_setup.h"
 
 namespace match_lists_test {
 

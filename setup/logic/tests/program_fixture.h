@@ -7,9 +7,9 @@
 #include "base/tests/test_support.h"
 #include "dialogs/common/form_registry.h"
 #include "dialogs/common/scripted_dialog_services.h"
+#include "setup/app/main_form.h"
 #include "setup/logic/logic_forms.h"
-#include "setup/shell/main_form.h"
-#include "setup/shell/tests/shell_test_support.h"
+#include "setup/toolkit/tests/shell_test_support.h"
 
 namespace logic_test {
 

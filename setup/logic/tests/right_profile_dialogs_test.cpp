@@ -9,8 +9,8 @@
 
 #include "setup/logic/right_profile_list_dialog.h"
 #include "setup/logic/tests/program_fixture.h"
-#include "setup/shell/current_setup.h"
-#include "setup/shell/toolkit/taviset_string.h"
+#include "setup/toolkit/current_setup.h"
+#include "setup/toolkit/taviset_string.h"
 #include "setupmodel/interface_setup.h"
 #include "setupmodel/right_profile.h"
 #include "setupmodel/server_setup.h"

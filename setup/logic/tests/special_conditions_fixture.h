@@ -14,8 +14,8 @@
 #include "dialogs/common/form_registry.h"
 #include "dialogs/common/scripted_dialog_services.h"
 #include "setup/logic/special_conditions_dlg.h"
-#include "setup/shell/current_setup.h"
-#include "setup/shell/toolkit/taviset_string.h"
+#include "setup/toolkit/current_setup.h"
+#include "setup/toolkit/taviset_string.h"
 #include "setupmodel/server_setup.h"
 
 // Two templates: "Door" with the instances "front" and "back" over the

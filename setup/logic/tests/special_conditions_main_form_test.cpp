@@ -7,12 +7,12 @@
 
 #include "dialogs/common/form_registry.h"
 #include "dialogs/common/scripted_dialog_services.h"
+#include "setup/app/main_form.h"
 #include "setup/logic/special_conditions_dlg.h"
 #include "setup/logic/tests/special_conditions_fixture.h"
-#include "setup/shell/current_setup.h"
-#include "setup/shell/main_form.h"
-#include "setup/shell/setup_object_manager.h"
-#include "setup/shell/tests/shell_test_support.h"
+#include "setup/toolkit/current_setup.h"
+#include "setup/toolkit/setup_object_manager.h"
+#include "setup/toolkit/tests/shell_test_support.h"
 #include "setupmodel/server_setup.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "setup/logic/tests/program_fixture.h"
 #include "setup/logic/tour_config_dialog.h"
 #include "setup/logic/tour_text_list_dialogs.h"
-#include "setup/shell/current_setup.h"
+#include "setup/toolkit/current_setup.h"
 #include "setupmodel/report_texts.h"
 #include "setupmodel/server_setup.h"
 #include "setupmodel/state_profile.h"

@@ -10,7 +10,7 @@
 #include "dialogs/common/host/host_window.h"
 #include "dialogs/common/qt_test_main/widget_checks.h"
 #include "setup/routing/monitor_group_dialog.h"
-#include "setup/shell/browse/tests/browse_test_setup.h"
+#include "setup/toolkit/browse/tests/browse_test_setup.h"
 #include "setupmodel/video_routing_setup.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "setup/routing/routing_dialog.h"
 #include "setup/routing/video_link_dialog.h"
 #include "setup/routing/video_path_dialog.h"
-#include "setup/shell/browse/tests/browse_test_setup.h"
+#include "setup/toolkit/browse/tests/browse_test_setup.h"
 #include "setupmodel/video_routing_setup.h"
 
 namespace {

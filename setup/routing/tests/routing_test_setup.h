@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "dialogs/common/tests/form_checks.h"
-#include "setup/shell/browse/tests/browse_test_setup.h"
+#include "setup/toolkit/browse/tests/browse_test_setup.h"
 #include "setupmodel/video_routing_setup.h"
 
 namespace routing_test {

@@ -10,12 +10,12 @@
 
 #include "dialogs/common/form_registry.h"
 #include "dialogs/common/host/host_window.h"
-#include "setup/connections/tests/driver_services.h"
 #include "setup/connections/mrv_connection_dialog.h"
 #include "setup/connections/mrv_failover.h"
 #include "setup/connections/mrv_server_list.h"
-#include "setup/shell/setup_connection.h"
-#include "setup/shell/tests/direct_setup_port.h"
+#include "setup/toolkit/qt_tests/driver_services.h"
+#include "setup/toolkit/setup_connection.h"
+#include "setup/toolkit/tests/direct_setup_port.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ namespace {
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  connections_test::TInstalledServices installed;
+  driver_test::TInstalledServices installed;
   shell_test::TDirectSetupPort port;
   CQX_Connection connection(port);
   std::string user;

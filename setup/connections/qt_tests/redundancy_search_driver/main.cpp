@@ -11,7 +11,7 @@
 #include "dialogs/common/host/host_window.h"
 #include "setup/connections/redundancy_server_dialog.h"
 #include "setup/connections/server_search.h"
-#include "setup/connections/tests/driver_services.h"
+#include "setup/toolkit/qt_tests/driver_services.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ void PrintRows(TTaviRedundancyServerDlg& dialog) {
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  connections_test::TInstalledServices installed;
+  driver_test::TInstalledServices installed;
   TTaviRedundancyServerDlg dialog(ProcApiServerSearch());
   THostWindow& window = HostWindowOf(dialog);
   window.Open();

@@ -13,10 +13,10 @@
 #include <string>
 
 #include "dialogs/common/host/host_window.h"
-#include "setup/connections/tests/driver_services.h"
 #include "setup/devices/qlt_measure_dialogs.h"
-#include "setup/shell/setup_connection.h"
-#include "setup/shell/tests/direct_setup_port.h"
+#include "setup/toolkit/qt_tests/driver_services.h"
+#include "setup/toolkit/setup_connection.h"
+#include "setup/toolkit/tests/direct_setup_port.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     std::printf("USAGE qlt_monitor_driver <interface id> <local id>\n");
     return 2;
   }
-  connections_test::TInstalledServices installed;
+  driver_test::TInstalledServices installed;
   shell_test::TDirectSetupPort port;
   CQX_Connection connection(port);
   std::string user;
