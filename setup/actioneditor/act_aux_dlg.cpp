@@ -120,12 +120,12 @@ TActAuxPresenter::TActAuxPresenter()
   hint.Visible = false;
 
   auto& delayBox = Place(form.Add<TGroupBoxState>("GroupBox3"), 224, 354, 230, 40);
-  delayBox.Layout = TLayout::Columns;
-  auto& delayLabel = form.Add<TLabelState>("DELab1", "GroupBox3");
+  delayBox.Layout = TLayout::Absolute;
+  auto& delayLabel = Place(form.Add<TLabelState>("DELab1", "GroupBox3"), 8, 17, 90, 13);
   delayLabel.Caption = "Delay execution:";
   delayLabel.Hint = "You can delay the execution of the action (0 - no delay)";
-  form.Add<TSpinEditState>("DESpin", "GroupBox3").Increment = 100;
-  form.Add<TLabelState>("DELab2", "GroupBox3").Caption = "ms";
+  Place(form.Add<TSpinEditState>("DESpin", "GroupBox3"), 102, 13, 90, 21).Increment = 100;
+  Place(form.Add<TLabelState>("DELab2", "GroupBox3"), 198, 17, 24, 13).Caption = "ms";
 
   auto& captionLabel = Place(form.Add<TLabelState>("Label4"), 462, 354, 182, 16);
   captionLabel.Caption = "Caption (required):";

@@ -94,6 +94,7 @@ TForeignGridPresenter<Traits>::TForeignGridPresenter(TFormPresenter& dialog, con
   TFormState& form = dialog.Form();
   auto& panel = form.Add<TPanelState>(Traits::Panel, parent);
   panel.Bounds = TBounds{left, top, kGridFirstColWidth + kGridSecondColWidth + 12, 247};
+  panel.Layout = TLayout::Columns;  // the grid fills its panel
   panel.Visible = false;
   auto& grid = form.Add<TStringGridState>(Traits::Grid, Traits::Panel);
   grid.FixedCols = 0;

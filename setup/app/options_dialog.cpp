@@ -92,11 +92,18 @@ TOptionsDlg::TOptionsDlg() : TFormPresenter("TOptionsDlg") {
                      std::string(name) == "SE_DBSize" ? "Mb" : "Mb of it");
   }
   AddCaptioned<TGroupBoxState>(form, "GB_Ring", "TS_Database", "Ring:");
-  AddCaptioned<TLabelState>(form, "L_RingMode", "GB_Ring", "ring mode");
-  auto& ring = form.Add<TPanelState>("P_RingEnabled", "GB_Ring");
+  // "ring mode", the box that shows "x" and "enabled" side by side on one row.
+  auto& ringRow = form.Add<TPanelState>("P_RingMode", "GB_Ring");
+  ringRow.Layout = TLayout::Columns;
+  AddCaptioned<TLabelState>(form, "L_RingMode", "P_RingMode", "ring mode");
+  auto& ring = form.Add<TPanelState>("P_RingEnabled", "P_RingMode");
   ring.Bevel = true;
-  form.Add<TLabelState>("P_RingEnabledText", "P_RingEnabled");
-  AddCaptioned<TLabelState>(form, "L_RingEnabled", "GB_Ring", "enabled");
+  ring.Layout = TLayout::Absolute;
+  ring.Bounds = {0, 0, 17, 17};
+  auto& ringText = form.Add<TLabelState>("P_RingEnabledText", "P_RingEnabled");
+  ringText.Alignment = TAlignment::Center;
+  ringText.Bounds = {2, 2, 13, 13};
+  AddCaptioned<TLabelState>(form, "L_RingEnabled", "P_RingMode", "enabled");
   Caption(form, "L_AlarmRing", "GB_Ring", "Alarm ring should be at least:", "TB_AlarmRelation");
   auto& relation = form.Add<TTrackBarState>("TB_AlarmRelation", "GB_Ring");
   relation.Min = 10;

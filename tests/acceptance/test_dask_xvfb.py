@@ -4,7 +4,7 @@ against the real server in a network namespace of its own, driven by
 xdotool's keys and mouse, with a screenshot of its window read from the X
 server's framebuffer.
 
-The window comes up centred, 402 x 415, named "Crossbar control QUÄNDREL GmbH"
+The window comes up centred, 402 x 415 times the host's design scale, named "Crossbar control QUÄNDREL GmbH"
 (with the application's title "Halcyra Dask" after it, as Qt names X11
 windows), with the monitor field grey and the red indicator; a click on "Connect" turns the
 indicator lime; the keys 3, Tab, Tab, 2 and Enter switch camera 2 to monitor 3
@@ -29,6 +29,7 @@ from keyboard_walk import check_unambiguous  # noqa: E402
 from netns import run_isolated  # noqa: E402
 from server_console import BIN  # noqa: E402
 import x_server  # noqa: E402
+from design_scale import design_scale, scaled  # noqa: E402
 from xvfb_screen import Screen  # noqa: E402
 
 FRAMEBUFFER = "HALCYRA_DASK_FRAMEBUFFER"  # set for the run under the X server
@@ -38,7 +39,9 @@ TITLE = "Crossbar control QU\u00c4NDREL GmbH"
 SCREENSHOT_START = os.path.join(os.path.abspath(BIN), "..", "screenshots", "dask_xvfb_start.png")
 SCREENSHOT = os.path.join(os.path.abspath(BIN), "..", "screenshots", "dask_xvfb.png")
 
-# Places in the window (the form's client area, there is no window manager).
+# Places in the window (the form's client area, there is no window manager), in
+# the form's design pixels: the host draws them times its design scale.
+DESIGN_SIZE = (402, 415)
 CONNECT = (343, 305)
 LAMP = (306, 344)
 LEFT_ARROW = (198, 150)
@@ -79,14 +82,20 @@ class Panel:
         self.window = window
         self.framebuffer = os.path.join(framebuffer, "Xvfb_screen0")
         self.x, self.y, self.width, self.height = geometry(window)
+        self.scale = design_scale((self.width, self.height), DESIGN_SIZE)
+
+    def at(self, point):
+        return scaled(point, self.scale or 1.0)
 
     def colour(self, at):
+        at = self.at(at)
         return Screen(self.framebuffer).pixel(self.x + at[0], self.y + at[1])
 
     def shows(self, at, colour, seconds=20):
         return wait_until(lambda: self.colour(at) == colour, seconds)
 
     def click(self, at):
+        at = self.at(at)
         xdotool("mousemove", "--window", self.window, str(at[0]), str(at[1]), "click", "1")
 
     def keys(self, *names):
@@ -99,9 +108,9 @@ class Panel:
 def drive(panel, peers):
     name = xdotool("getwindowname", panel.window)
     check(name == TITLE, "the window is named %s (%s)" % (TITLE, name))
-    check((panel.width, panel.height) == (402, 415), "its client area is 402 x 415 (%d x %d)"
+    check(panel.scale is not None, "its client area is 402 x 415 times one factor (%d x %d)"
           % (panel.width, panel.height))
-    check((panel.x, panel.y) == ((SCREEN_WIDTH - 402) // 2, (SCREEN_HEIGHT - 415) // 2),
+    check((panel.x, panel.y) == ((SCREEN_WIDTH - panel.width) // 2, (SCREEN_HEIGHT - panel.height) // 2),
           "it is centred on the screen (%d, %d)" % (panel.x, panel.y))
     check(panel.shows(LAMP, RED), "the indicator is red")
     check(panel.colour(MONITOR_FIELD) == GREY and panel.colour(CAMERA_FIELD) == BLACK,
@@ -118,7 +127,8 @@ def drive(panel, peers):
     switch = (CROSS_SWITCH[0], [2, 3, 0])
     check(switch in peers.actions([switch]), "the keys 3, Tab, Tab, 2, Enter: A receives CrossSwitch(2,3,0)")
 
-    xdotool("mousemove", "--window", panel.window, str(LEFT_ARROW[0]), str(LEFT_ARROW[1]), "mousedown", "1")
+    arrow = panel.at(LEFT_ARROW)
+    xdotool("mousemove", "--window", panel.window, str(arrow[0]), str(arrow[1]), "mousedown", "1")
     pan, stop = (PAN_LEFT[0], [2, 0]), (PAN_STOP[0], [2])
     held = peers.actions([pan])
     check(pan in held and stop not in held, "while the left arrow is held: PanLeft(2,0) and no stop")

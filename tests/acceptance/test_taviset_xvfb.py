@@ -40,6 +40,7 @@ from xvfb_screen import Screen  # noqa: E402
 FRAMEBUFFER = "HALCYRA_TAVISET_FRAMEBUFFER"  # set for the run under the X server
 SCREENSHOT_DIR = os.path.join(os.path.abspath(BIN), "..", "screenshots")
 DIGEST = "7f31c0e95b2d8a4617c3e0b9d5a28f14"  # the server's default for Sysadmin
+MAIN_DESIGN_WIDTH = 560  # the main form's client width in design pixels
 MENUS = [("alt+f", "File"), ("alt+s", "Server"), ("alt+c", "Client"), ("alt+u", "User"), ("alt+t", "Tools"),
          ("alt+h", "Help")]
 LAB = "HKEY_CURRENT_USER\\Software\\Quandrel\\Halcyra\\Connections\\Lab"
@@ -133,10 +134,13 @@ def scenario(framebuffer):
             os.makedirs(SCREENSHOT_DIR, exist_ok=True)
             Screen(frame).save_png(os.path.join(SCREENSHOT_DIR, "taviset_xvfb_connected.png"), x, y, width, height)
             keys_after_connect(window, frame)
-            # The Clients group's Add button (the window's bottom left button):
+            # The Clients group's Add button (the window's bottom left button, its
+            # middle 63 design pixels from the left and 60 above the bottom):
             # the new-entry dialog for a client.
+            scale = width / MAIN_DESIGN_WIDTH
             xdotool("windowfocus", "--sync", window)
-            xdotool("mousemove", "--window", window, "60", str(height - 40), "click", "1")
+            xdotool("mousemove", "--window", window, str(round(63 * scale)), str(height - round(60 * scale)),
+                    "click", "1")
             new_client = find_window("New Client")
             if check(new_client is not None, "the Clients group's Add opens \"New Client\""):
                 check_name(new_client, "New Client")

@@ -2,10 +2,11 @@
 """TaviAPITestClient as a user starts it: on an X server of its own
 (Xvfb, x_server.py), with a registry folder of its own that holds the settings of an
 older version under the maker's former name "Quändrel", and a font
-configuration that names the project's DejaVu faces only (the tab to click is
+configuration that names the project's DejaVu and Liberation faces only (the tab to click is
 where those faces wrap the tab rows).
 
-The window comes up named "TaviAPI Test Client", 750 x 644, centred on the
+The window comes up named "TaviAPI Test Client", 750 x 644 times the host's
+design scale, centred on the
 screen; its "Server" page shows no lime pixel (the lamps are black), a click on
 the tab "System statistics" brings up that page with its 18 lime circles; the
 screenshots are read from the X server's framebuffer. The window is then closed
@@ -36,18 +37,19 @@ from halcyra_client import check, failures, wait_until  # noqa: E402
 from keyboard_walk import check_unambiguous  # noqa: E402
 from server_console import BIN  # noqa: E402
 import x_server  # noqa: E402
+from design_scale import design_scale  # noqa: E402
 from xvfb_screen import Screen  # noqa: E402
 
 FRAMEBUFFER = "HALCYRA_TESTCLIENT_FRAMEBUFFER"  # set for the run under the X server
 SCREEN_WIDTH, SCREEN_HEIGHT = 1024, 768
-WIDTH, HEIGHT = 750, 644
+WIDTH, HEIGHT = 750, 644  # the start size in design pixels, drawn times the host's design scale
 SCREENSHOT_DIR = os.path.join(os.path.abspath(BIN), "..", "screenshots")
 LIME = (0, 255, 0)
-STATISTICS_TAB = (60, 22)  # in the window: the first tab of the upper row
+STATISTICS_TAB = (640, 46)  # in the window: "System statistics", in the lower row of tabs
 # The tabs wrap into rows by their captions' widths, so the place of a tab is
-# the faces' doing: the program sees the project's fonts (fonts-dejavu-core)
-# only, whatever else the machine has.
-PROJECT_FONTS = "/usr/share/fonts/truetype/dejavu"
+# the faces' doing: the program sees the project's fonts (fonts-dejavu-core and
+# the host's fonts-liberation2) only, whatever else the machine has.
+PROJECT_FONTS = ["/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/truetype/liberation2"]
 CURRENT = "HKEY_CURRENT_USER\\Software\\Quandrel\\Halcyra\\TaviApiTestClient"
 LEGACY = "HKEY_CURRENT_USER\\Software\\Qu\u00e4ndrel\\Halcyra\\TaviApiTestClient"
 
@@ -198,8 +200,9 @@ def first_start(env, framebuffer, registry):
     name = xdotool("getwindowname", window)
     check(name == "TaviAPI Test Client", "it is named \"TaviAPI Test Client\" (%s)" % name)
     x, y, width, height = geometry(window)
-    check((width, height) == (WIDTH, HEIGHT), "it is 750 x 644 (%d x %d)" % (width, height))
-    check((x, y) == ((SCREEN_WIDTH - WIDTH) // 2, (SCREEN_HEIGHT - HEIGHT) // 2),
+    check(design_scale((width, height), (WIDTH, HEIGHT)) is not None,
+          "it is 750 x 644 times one factor (%d x %d)" % (width, height))
+    check((x, y) == ((SCREEN_WIDTH - width) // 2, (SCREEN_HEIGHT - height) // 2),
           "it is centred on the screen (%d, %d)" % (x, y))
     frame = os.path.join(framebuffer, "Xvfb_screen0")
     check(wait_until(lambda: Screen(frame).pixel(x + width // 2, y + height - 20) != (0, 0, 0), 20),
@@ -209,7 +212,7 @@ def first_start(env, framebuffer, registry):
     Screen(frame).save_png(os.path.join(SCREENSHOT_DIR, "testclient_xvfb.png"), x, y, width, height)
 
     # The tabs wrap into two rows; the row of the current page ("Server") lies
-    # next to the pages, so "System statistics" begins the upper row.
+    # next to the pages, and "System statistics" is in it.
     xdotool("mousemove", "--window", window, str(STATISTICS_TAB[0]), str(STATISTICS_TAB[1]), "click", "1")
     check(wait_until(lambda: lime_pixels(Screen(frame), x, y, width, height) >= 18 * 10, 20),
           "a click on the tab \"System statistics\" shows its page with the lime circles")
@@ -280,9 +283,9 @@ def project_fonts_only(folder):
     path = os.path.join(folder, "fonts.conf")
     with open(path, "w", encoding="utf-8") as f:
         f.write('<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">\n<fontconfig>\n'
-                "  <dir>%s</dir>\n  <cachedir>%s</cachedir>\n"
+                "%s  <cachedir>%s</cachedir>\n"
                 '  <include ignore_missing="yes">/etc/fonts/conf.d</include>\n</fontconfig>\n'
-                % (PROJECT_FONTS, os.path.join(folder, "fontcache")))
+                % ("".join("  <dir>%s</dir>\n" % d for d in PROJECT_FONTS), os.path.join(folder, "fontcache")))
     return path
 
 

@@ -46,7 +46,7 @@ TEditPositionForm::TEditPositionForm() : TFormPresenter("TEditPositionForm") {
     button.Caption = kCaptions[kind];
     button.Toggle = true;
     button.Hint = kCaptions[kind];
-    button.Bounds = {2 + kind * 63, 1, 63, 22};
+    button.Bounds = {2 + kind * 64, 1, 64, 22};
   }
   auto& explanation = f.Add<TLabelState>("Label1");
   explanation.Caption =

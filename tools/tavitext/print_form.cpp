@@ -13,22 +13,40 @@ TPrintForm::TPrintForm(int& copies) : TFormPresenter("TPrintForm"), m_copies(cop
   f.ClientWidth = 381;
   f.ClientHeight = 322;
   f.Position = TFormPosition::OwnerCenter;
+  // The tables on the left, the description beside them, the buttons along the bottom.
+  f.Layout = TLayout::Absolute;
   auto& group = f.Add<TGroupBoxState>("PrintGroup");
   group.Caption = "Print";
-  f.Add<TRadioButtonState>("PrintAll", "PrintGroup").Caption = "Print A&ll";
-  f.Add<TRadioButtonState>("PrintSelected", "PrintGroup").Caption = "Print &Following:";
+  group.Layout = TLayout::Absolute;
+  group.Bounds = {8, 8, 169, 209};
+  auto& all = f.Add<TRadioButtonState>("PrintAll", "PrintGroup");
+  all.Caption = "Print A&ll";
+  all.Bounds = {8, 20, 153, 17};
+  auto& following = f.Add<TRadioButtonState>("PrintSelected", "PrintGroup");
+  following.Caption = "Print &Following:";
+  following.Bounds = {8, 40, 153, 17};
   const char* captions[] = {"&Input texts",     "&Alarm texts",    "&Output texts",  "&Macro texts",
                             "Position &Groups", "&Position List", "&Special Texts"};
-  for (size_t box = 0; box < kBoxes.size(); ++box) f.Add<TCheckBoxState>(kBoxes[box], "PrintGroup").Caption = captions[box];
-  f.Add<TGroupBoxState>("DescriptionGroup").Caption = "Description";
-  auto& memo = f.Add<TMemoState>("DescriptionMemo", "DescriptionGroup");
-  memo.Bounds.Height = 60;
+  for (size_t box = 0; box < kBoxes.size(); ++box) {
+    auto& check = f.Add<TCheckBoxState>(kBoxes[box], "PrintGroup");
+    check.Caption = captions[box];
+    check.Bounds = {24, 64 + 20 * static_cast<int>(box), 137, 17};
+  }
+  auto& description = f.Add<TGroupBoxState>("DescriptionGroup");
+  description.Caption = "Description";
+  description.Layout = TLayout::Absolute;
+  description.Bounds = {185, 8, 188, 209};
+  f.Add<TMemoState>("DescriptionMemo", "DescriptionGroup").Bounds = {8, 20, 172, 181};
   auto& printer = f.Add<TButtonState>("PrinterButton");
   printer.Caption = "P&rinter...";
-  f.Add<TButtonState>("OKButton").Caption = "&OK";
+  printer.Bounds = {8, 290, 89, 25};
+  auto& ok = f.Add<TButtonState>("OKButton");
+  ok.Caption = "&OK";
+  ok.Bounds = {217, 290, 75, 25};
   auto& cancel = f.Add<TButtonState>("CancelButton");
   cancel.Caption = "&Cancel";
   cancel.ModalResult = ModalResult::Cancel;
+  cancel.Bounds = {298, 290, 75, 25};
   f.DefaultButton = "OKButton";
   f.CancelButton = "CancelButton";
 

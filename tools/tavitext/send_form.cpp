@@ -30,51 +30,76 @@ TSendForm::TSendForm() : TFormPresenter("TSendForm") {
   f.ClientWidth = 370;
   f.ClientHeight = 325;
   f.Position = TFormPosition::OwnerCenter;
-  f.Add<TGroupBoxState>("GbTextToSend").Caption = "Text to send";
-  f.Add<TRadioButtonState>("SendAll", "GbTextToSend").Caption = "Send A&ll:";
-  f.Add<TRadioButtonState>("SendSelected", "GbTextToSend").Caption = "Send &Following:";
+  // The tables on the left, the way to the matrix and the clock on the right,
+  // the buttons along the bottom.
+  f.Layout = TLayout::Absolute;
+  const auto group = [&f](const char* name, const char* caption, TBounds bounds) -> TGroupBoxState& {
+    auto& box = f.Add<TGroupBoxState>(name);
+    box.Caption = caption;
+    box.Layout = TLayout::Absolute;
+    box.Bounds = bounds;
+    return box;
+  };
+  const auto label = [&f](const char* name, const char* parent, const char* caption, const char* control, int top) {
+    auto& l = f.Add<TLabelState>(name, parent);
+    l.Caption = caption;
+    l.FocusControl = control;
+    l.Bounds = {8, top + 4, 44, 13};
+  };
+  group("GbTextToSend", "Text to send", {8, 8, 169, 209});
+  auto& all = f.Add<TRadioButtonState>("SendAll", "GbTextToSend");
+  all.Caption = "Send A&ll:";
+  all.Bounds = {8, 20, 153, 17};
+  auto& following = f.Add<TRadioButtonState>("SendSelected", "GbTextToSend");
+  following.Caption = "Send &Following:";
+  following.Bounds = {8, 40, 153, 17};
   const char* captions[] = {"&Input texts",     "&Alarm texts", "&Output texts",  "&Macro texts",
                             "Position &Groups", "&Positions",   "&Special Texts"};
-  for (size_t box = 0; box < kBoxes.size(); ++box)
-    f.Add<TCheckBoxState>(kBoxes[box], "GbTextToSend").Caption = captions[box];
+  for (size_t box = 0; box < kBoxes.size(); ++box) {
+    auto& check = f.Add<TCheckBoxState>(kBoxes[box], "GbTextToSend");
+    check.Caption = captions[box];
+    check.Bounds = {24, 64 + 20 * static_cast<int>(box), 137, 17};
+  }
 
-  f.Add<TGroupBoxState>("GbCommunicationSettings").Caption = "Communication settings";
-  auto& portLabel = f.Add<TLabelState>("PortLabel", "GbCommunicationSettings");
-  portLabel.Caption = "Port:";
-  portLabel.FocusControl = "PortCombo";
-  f.Add<TComboBoxState>("PortCombo", "GbCommunicationSettings");
-  auto& speedLabel = f.Add<TLabelState>("SpeedLabel", "GbCommunicationSettings");
-  speedLabel.Caption = "Speed:";
-  speedLabel.FocusControl = "SpeedCombo";
+  group("GbCommunicationSettings", "Communication settings", {185, 8, 177, 105});
+  label("PortLabel", "GbCommunicationSettings", "Port:", "PortCombo", 20);
+  f.Add<TComboBoxState>("PortCombo", "GbCommunicationSettings").Bounds = {56, 20, 113, 21};
+  label("SpeedLabel", "GbCommunicationSettings", "Speed:", "SpeedCombo", 48);
   auto& speed = f.Add<TComboBoxState>("SpeedCombo", "GbCommunicationSettings");
+  speed.Bounds = {56, 48, 113, 21};
   for (const char* item : {"1200 Baud", "2400 Baud", "4800 Baud", "9600 Baud", "19200 Baud", "38400 Baud",
                            "56600 Baud", "115200 Baud"})
     speed.AddItem(item);
-  f.Add<TCheckBoxState>("CbHandshake", "GbCommunicationSettings").Caption = "Disable handshake (RK6)";
+  auto& handshake = f.Add<TCheckBoxState>("CbHandshake", "GbCommunicationSettings");
+  handshake.Caption = "Disable handshake (RK6)";
+  handshake.Bounds = {8, 78, 161, 17};
 
-  auto& server = f.Add<TGroupBoxState>("GbHalcyra");
-  server.Caption = "Halcyra interface";
-  server.Visible = false;
-  f.Add<TComboBoxState>("CbHalcyraInterface", "GbHalcyra");
+  // In the same place, shown instead of the communication settings in server mode.
+  group("GbHalcyra", "Halcyra interface", {185, 8, 177, 105}).Visible = false;
+  f.Add<TComboBoxState>("CbHalcyraInterface", "GbHalcyra").Bounds = {8, 20, 161, 21};
 
-  f.Add<TGroupBoxState>("GbRealTimeClock").Caption = "Real time clock";
-  f.Add<TCheckBoxState>("SetRTCCheck", "GbRealTimeClock").Caption = "Set real time &clock";
-  auto& dateLabel = f.Add<TLabelState>("DateLabel", "GbRealTimeClock");
-  dateLabel.Caption = "Date:";
-  dateLabel.FocusControl = "DatePicker";
-  f.Add<TDateTimePickerState>("DatePicker", "GbRealTimeClock").Mode = TPickerKind::Date;
-  auto& timeLabel = f.Add<TLabelState>("TimeLabel", "GbRealTimeClock");
-  timeLabel.Caption = "Time:";
-  timeLabel.FocusControl = "TimePicker";
-  f.Add<TDateTimePickerState>("TimePicker", "GbRealTimeClock").Mode = TPickerKind::Time;
+  group("GbRealTimeClock", "Real time clock", {185, 121, 177, 96});
+  auto& rtc = f.Add<TCheckBoxState>("SetRTCCheck", "GbRealTimeClock");
+  rtc.Caption = "Set real time &clock";
+  rtc.Bounds = {8, 20, 161, 17};
+  label("DateLabel", "GbRealTimeClock", "Date:", "DatePicker", 42);
+  auto& date = f.Add<TDateTimePickerState>("DatePicker", "GbRealTimeClock");
+  date.Mode = TPickerKind::Date;
+  date.Bounds = {56, 42, 113, 21};
+  label("TimeLabel", "GbRealTimeClock", "Time:", "TimePicker", 68);
+  auto& time = f.Add<TDateTimePickerState>("TimePicker", "GbRealTimeClock");
+  time.Mode = TPickerKind::Time;
+  time.Bounds = {56, 68, 113, 21};
 
   auto& ok = f.Add<TButtonState>("OKButton");
   ok.Caption = "&OK";
   ok.ModalResult = ModalResult::Ok;
+  ok.Bounds = {206, 292, 75, 25};
   auto& cancel = f.Add<TButtonState>("CancelButton");
   cancel.Caption = "&Cancel";
   cancel.ModalResult = ModalResult::Cancel;
-  f.Add<TButtonState>("HalcyraButton");
+  cancel.Bounds = {287, 292, 75, 25};
+  f.Add<TButtonState>("HalcyraButton").Bounds = {8, 292, 121, 25};
   auto& timer = f.Add<TTimerState>("UpdateTimer");
   timer.Interval = 1000;
   timer.Enabled = false;

@@ -161,15 +161,16 @@ TDatabaseFilterPage::TDatabaseFilterPage(TForm_TaviAPITestMain& window) : m_wind
   for (const TFilterField& field : kAlarmFields) alarms.Add(field, now);
   m_form.Get<TGroupBoxState>("GB_AlarmFilter").Bounds.Height = alarms.Bottom() + 4;
 
-  // The alarms' flags under the actions' fields.
+  // The alarms' flags under the actions' fields, within the width of their group.
+  constexpr int kFlagWidth = (kGroupWidth - 2 * 4) / 3;
   int left = 4;
   for (const auto& [name, caption] : kFlagGroups) {
     auto& radio = m_form.Add<TRadioGroupState>(name, kPage);
     radio.Caption = caption;
     radio.Items = {"dc", "only", "not"};
     radio.ItemIndex = kDontCare;
-    radio.Bounds = {left, actions.Bottom() + 12, 118, 86};
-    left += 122;
+    radio.Bounds = {left, actions.Bottom() + 12, kFlagWidth, 86};
+    left += kFlagWidth + 4;
   }
 }
 

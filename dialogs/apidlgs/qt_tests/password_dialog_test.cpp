@@ -49,7 +49,9 @@ TEST(PasswordDialogWindow, OpensCollapsedAndButton1ExpandsItToShowTheSecondUser)
   EXPECT_TRUE(dialog.IsExpanded());
   const int expanded = window.height();
   EXPECT_LT(collapsed, expanded);
-  EXPECT_EQ(expanded - collapsed, dialog.Model().FullHeight() - dialog.Model().CollapsedHeight());
+  // The model's heights are design pixels, each shown times the window's scale.
+  EXPECT_NEAR(expanded - collapsed,
+              DesignScaled(window, dialog.Model().FullHeight() - dialog.Model().CollapsedHeight()), 1);
   QTest::keyClicks(password2, "zweites");
   EXPECT_EQ(password2->displayText(), "*******");
   SaveScreenshot(window, "taviapidlgs_password_expanded.png");

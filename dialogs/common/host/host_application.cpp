@@ -22,6 +22,7 @@ THostApplication::THostApplication(int& argc, char** argv, const std::string& di
   if (!QApplication::instance()) application = std::make_unique<QApplication>(argc, argv);
   m_impl = std::make_unique<TImpl>();
   m_impl->Application = std::move(application);
+  QApplication::setFont(HostFont());
   // Not Qt's display name: the platform would add it to every window's title.
   m_impl->FormerTitle = SetApplicationTitle(QString::fromStdString(displayName));
   UseHostIconTheme();

@@ -5,11 +5,11 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include <cmath>
+
 #include "dialogs/common/host/host_support.h"
 
 namespace {
-
-QRect RectOf(const TBounds& b) { return {b.Left, b.Top, b.Width, b.Height}; }
 
 Qt::Alignment AlignmentOf(TAlignment alignment) {
   switch (alignment) {
@@ -24,10 +24,20 @@ Qt::Alignment AlignmentOf(TAlignment alignment) {
 
 THostPaintBox::THostPaintBox(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::NoFocus); }
 
-void THostPaintBox::Show(const TPaintBoxState& state) {
-  if (state.Figures == m_shown.Figures) return;
+void THostPaintBox::Show(const TPaintBoxState& state, double scale) {
+  if (state.Figures == m_shown.Figures && scale == m_scale) return;
   m_shown.Figures = state.Figures;
+  m_scale = scale;
   update();
+}
+
+QRect THostPaintBox::RectOf(const TBounds& b) const {
+  const auto at = [this](int v) { return static_cast<int>(std::lround(v * m_scale)); };
+  return QRect(QPoint(at(b.Left), at(b.Top)), QPoint(at(b.Left + b.Width) - 1, at(b.Top + b.Height) - 1));
+}
+
+QPoint THostPaintBox::DesignPoint(const QPoint& point) const {
+  return {static_cast<int>(std::floor(point.x() / m_scale)), static_cast<int>(std::floor(point.y() / m_scale))};
 }
 
 void THostPaintBox::paintEvent(QPaintEvent* /*event*/) {
@@ -67,7 +77,8 @@ void THostPaintBox::paintEvent(QPaintEvent* /*event*/) {
 bool THostPaintBox::event(QEvent* event) {
   if (event->type() == QEvent::ToolTip) {
     auto* help = static_cast<QHelpEvent*>(event);
-    const int at = m_shown.FigureAt(help->pos().x(), help->pos().y());
+    const QPoint point = DesignPoint(help->pos());
+    const int at = m_shown.FigureAt(point.x(), point.y());
     if (at >= 0 && !m_shown.Figures[static_cast<size_t>(at)].Hint.empty()) {
       const TFigure& figure = m_shown.Figures[static_cast<size_t>(at)];
       QToolTip::showText(help->globalPos(), ToQt(figure.Hint), this, RectOf(figure.Bounds));
@@ -81,7 +92,7 @@ bool THostPaintBox::event(QEvent* event) {
 }
 
 void THostPaintBox::Report(TEventKind kind, const QMouseEvent& event) {
-  const QPoint point = event.position().toPoint();
+  const QPoint point = DesignPoint(event.position().toPoint());
   if (m_mouse) m_mouse(kind, ButtonOf(event.button()), TCellPoint{-1, -1, point.x(), point.y()}, MouseShiftOf(event));
 }
 

@@ -1,6 +1,7 @@
 // The widget of a paint box: the figures of its state painted in their order,
 // a tool tip per figure, and the mouse's presses and releases reported with
-// the point.
+// the point. Figures and points are the form's design pixels, drawn times the
+// window's design scale.
 #pragma once
 
 #include <QWidget>
@@ -17,8 +18,8 @@ class THostPaintBox : public QWidget {
 
   explicit THostPaintBox(QWidget* parent);
   void SetMouseHandler(TMouseHandler handler) { m_mouse = std::move(handler); }
-  // Takes the figures; repaints when they changed.
-  void Show(const TPaintBoxState& state);
+  // Takes the figures; repaints when they or the scale changed.
+  void Show(const TPaintBoxState& state, double scale);
 
  protected:
   bool event(QEvent* event) override;
@@ -28,7 +29,10 @@ class THostPaintBox : public QWidget {
 
  private:
   void Report(TEventKind kind, const QMouseEvent& event);
+  QRect RectOf(const TBounds& bounds) const;
+  QPoint DesignPoint(const QPoint& point) const;
 
   TPaintBoxState m_shown{""};
   TMouseHandler m_mouse;
+  double m_scale = 1.0;
 };

@@ -3,6 +3,7 @@
 #include "dialogs/common/form_presenter.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPalette>
@@ -30,6 +31,19 @@ QString WithoutMnemonic(const std::string& caption) {
     out += text[i];
   }
   return out;
+}
+
+QFont HostFont() {
+  QFont font(QStringLiteral("Liberation Sans"));
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(11);
+  return font;
+}
+
+double DesignScale(const QFont& font) {
+  constexpr double kDesignAverageWidth = 6.0;
+  const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+  return QFontMetrics(font).horizontalAdvance(letters) / 52.0 / kDesignAverageWidth;
 }
 
 QColor ColourOf(TColour colour, const QWidget* widget) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QIcon>
 #include <QKeySequence>
 #include <QString>
@@ -31,6 +32,17 @@ void Update(W* widget, const V& value, Get get, Set set) {
 // A caption with "&" marking the mnemonic, for a widget that shows no mnemonic:
 // single "&" dropped, "&&" kept as one "&".
 QString WithoutMnemonic(const std::string& caption);
+
+// The font of the host's windows: an 8-point sans, Liberation Sans at 11
+// pixels (the pixel size of the forms' 8-point design fonts at 96 dpi).
+QFont HostFont();
+// The one factor from a form's design to the host, the same rule for every
+// form: the font's average character width (the 52 letters A-Z a-z, as
+// dialog units measure it) over the design font's (6 pixels for the 8-point
+// dialog fonts the forms were drawn with).
+double DesignScale(const QFont& font);
+// The window property that holds a host window's factor.
+inline constexpr const char* kDesignScaleProperty = "halcyraDesignScale";
 
 // The colour, or an invalid colour for Default (the style's own).
 QColor ColourOf(TColour colour, const QWidget* widget);

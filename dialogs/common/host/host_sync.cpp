@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QSplitter>
@@ -102,7 +103,7 @@ void THostWindow::PushPopupRequest() {
   QTimer::singleShot(0, this, [this, request] {
     QWidget* widget = ControlWidget(request.Control);
     if (m_dead || !widget) return;
-    ShowPopup(request.Menu, widget->mapToGlobal(QPoint(request.X, request.Y)));
+    ShowPopup(request.Menu, widget->mapToGlobal(QPoint(Scaled(request.X), Scaled(request.Y))));
   });
 }
 
@@ -130,7 +131,7 @@ void THostWindow::DragMoved(const QPoint& global) {
     if (!b.Widget->rect().contains(at)) continue;
     const std::string name = b.Control->Name;
     bool accepted = false;
-    Input([&] { accepted = m_presenter.DragOver(name, at.x(), at.y()); });
+    Input([&] { accepted = m_presenter.DragOver(name, Unscaled(at.x()), Unscaled(at.y())); });
     if (m_dragging) grabMouse(accepted ? Qt::DragMoveCursor : Qt::ForbiddenCursor);
     return;
   }
@@ -190,27 +191,35 @@ void THostWindow::PushClientSize() {
   m_pushedClientHeight = form.ClientHeight;
   // The layouts take the controls' new sizes first (they would on the next
   // pass of the event loop), so the window's minimum is that of the new state.
-  for (int pass = 0; pass < 3; ++pass) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-  if (layout()) layout()->activate();
-  setMinimumSize(0, 0);
+  KeepClientMinimum();
+  RefreshLayouts();
   const QSize needed = minimumSizeHint();
-  const QSize size(std::max(form.ClientWidth, needed.width()), std::max(form.ClientHeight, needed.height()));
-  if (form.MinClientWidth > 0 || form.MinClientHeight > 0)
-    setMinimumSize(std::max(form.MinClientWidth, needed.width()), std::max(form.MinClientHeight, needed.height()));
-  else
-    setMinimumSize(size);
+  const QSize size(std::max(Scaled(form.ClientWidth), needed.width()),
+                   std::max(Scaled(form.ClientHeight) + MenuHeight(), needed.height()));
   resize(std::max(width(), size.width()), size.height());
 }
 
 void THostWindow::PushBounds(TBinding& b) {
   QWidget* w = b.Widget;
   const TControlState& c = *b.Control;
+  const int height = ScaledSize(c).height();
   if (IsContainerKind(c.Kind) && LayoutOf(c.Name) == TLayout::Absolute && c.Bounds.Height > 0 &&
-      (w->minimumHeight() != c.Bounds.Height || w->maximumHeight() != c.Bounds.Height))
-    w->setFixedHeight(c.Bounds.Height);
+      (w->minimumHeight() != height || w->maximumHeight() != height))
+    w->setFixedHeight(height);
   // The menu bar is the window layout's, above the controls.
-  if (c.Kind == TControlKind::TabSheet || c.Kind == TControlKind::MainMenu || LayoutOf(c.Parent) != TLayout::Absolute)
+  if (c.Kind == TControlKind::TabSheet || c.Kind == TControlKind::MainMenu) return;
+  if (LayoutOf(c.Parent) != TLayout::Absolute) {
+    // A control of fixed height in a container's rows keeps its height, or
+    // takes what its contents need when that is more.
+    // (A control whose height follows its width, such as pages with rows of
+    // tabs, keeps its height: its least height is that of its narrowest form.)
+    if (c.FixedHeight && c.Bounds.Height > 0 && !w->hasHeightForWidth() &&
+        !(IsContainerKind(c.Kind) && LayoutOf(c.Name) == TLayout::Absolute)) {
+      const int fixed = std::max(height, w->minimumSizeHint().height());
+      if (w->minimumHeight() != fixed || w->maximumHeight() != fixed) w->setFixedHeight(fixed);
+    }
     return;
+  }
   const QRect geometry = AbsoluteGeometry(c, w);
   if (w->geometry() != geometry) w->setGeometry(geometry);
 }
@@ -220,7 +229,6 @@ void THostWindow::PushCommon(TBinding& b) {
   if (!w) return;
   const TControlState& c = *b.Control;
   if (c.Kind != TControlKind::TabSheet && w->isHidden() == c.Visible) w->setHidden(!c.Visible);
-  PushBounds(b);
   bool enabled = c.Enabled;
   if (c.Kind == TControlKind::Button || c.Kind == TControlKind::SpeedButton) {
     const auto& action = c.Kind == TControlKind::Button ? static_cast<const TButtonState&>(c).Action
@@ -230,7 +238,7 @@ void THostWindow::PushCommon(TBinding& b) {
   if (w->testAttribute(Qt::WA_ForceDisabled) == enabled) w->setEnabled(enabled);
   Update(w, ToQt(c.Hint), &QWidget::toolTip, &QWidget::setToolTip);
   if (b.Bold != c.Bold || b.FontHeight != c.FontHeight) {
-    QFont font = c.FontHeight > 0 || b.FontHeight == 0 ? w->font() : QApplication::font(w);
+    QFont font = c.FontHeight > 0 || b.FontHeight == 0 ? w->font() : HostFont();
     font.setBold(c.Bold);
     if (c.FontHeight > 0) font.setPixelSize(c.FontHeight);
     w->setFont(font);
@@ -255,6 +263,12 @@ void THostWindow::PushCommon(TBinding& b) {
 
 void THostWindow::PushControl(TBinding& b) {
   PushCommon(b);
+  PushKind(b);
+  // After the captions: a control of absolute layout is never smaller than they need.
+  if (b.Widget) PushBounds(b);
+}
+
+void THostWindow::PushKind(TBinding& b) {
   TControlState& c = *b.Control;
   QWidget* w = b.Widget;
   switch (c.Kind) {
@@ -358,7 +372,7 @@ void THostWindow::PushControl(TBinding& b) {
       Update(memo, bars, &QPlainTextEdit::horizontalScrollBarPolicy, &QPlainTextEdit::setHorizontalScrollBarPolicy);
       Update(memo, bars, &QPlainTextEdit::verticalScrollBarPolicy, &QPlainTextEdit::setVerticalScrollBarPolicy);
       if (memo->property("fixedPitch").toBool() != s.FixedPitch) {
-        QFont font = s.FixedPitch ? FixedPitchFont() : QApplication::font(memo);
+        QFont font = s.FixedPitch ? FixedPitchFont() : HostFont();
         if (c.FontHeight > 0) font.setPixelSize(c.FontHeight);
         font.setBold(c.Bold);
         memo->setFont(font);
@@ -427,15 +441,14 @@ void THostWindow::PushControl(TBinding& b) {
       auto* split = static_cast<QSplitter*>(w);
       for (int i = 0; i < split->count(); ++i) {
         QWidget* pane = split->widget(i);
-        if (split->orientation() == Qt::Horizontal && pane->minimumWidth() < s.MinPaneSize)
-          pane->setMinimumWidth(s.MinPaneSize);
-        if (split->orientation() == Qt::Vertical && pane->minimumHeight() < s.MinPaneSize)
-          pane->setMinimumHeight(s.MinPaneSize);
+        const int least = Scaled(s.MinPaneSize);
+        if (split->orientation() == Qt::Horizontal && pane->minimumWidth() < least) pane->setMinimumWidth(least);
+        if (split->orientation() == Qt::Vertical && pane->minimumHeight() < least) pane->setMinimumHeight(least);
       }
       // The presenter's sizes, when they changed since the last copy either way.
       if (!s.Sizes.empty() && s.Sizes != b.Widths) {
         QList<int> sizes;
-        for (int size : s.Sizes) sizes << size;
+        for (int size : s.Sizes) sizes << Scaled(size);
         split->setSizes(sizes);
         b.Widths = s.Sizes;
       }
@@ -456,7 +469,7 @@ void THostWindow::PushControl(TBinding& b) {
       if (!capture && captured) cells->releaseMouse();
       break;
     }
-    case TControlKind::PaintBox: static_cast<THostPaintBox*>(w)->Show(static_cast<TPaintBoxState&>(c)); break;
+    case TControlKind::PaintBox: static_cast<THostPaintBox*>(w)->Show(static_cast<TPaintBoxState&>(c), m_scale); break;
     case TControlKind::Action:
     case TControlKind::MenuItem:
     case TControlKind::ToolButton: PushAction(b); break;
@@ -475,7 +488,7 @@ void THostWindow::PushControl(TBinding& b) {
         for (QLabel* old : bar->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) delete old;
         for (const auto& panel : s.Panels) {
           auto* label = new QLabel(ToQt(panel.Text), bar);
-          label->setMinimumWidth(panel.Width);
+          label->setMinimumWidth(Scaled(panel.Width));
           bar->addWidget(label);
         }
         b.Items = std::move(texts);
@@ -648,7 +661,7 @@ void THostWindow::PullControl(TBinding& b) {
     case TControlKind::Splitter: {
       auto& s = static_cast<TSplitterState&>(c);
       s.Sizes.clear();
-      for (int size : static_cast<QSplitter*>(w)->sizes()) s.Sizes.push_back(size);
+      for (int size : static_cast<QSplitter*>(w)->sizes()) s.Sizes.push_back(Unscaled(size));
       b.Widths = s.Sizes;
       break;
     }
@@ -682,7 +695,7 @@ void THostWindow::PushRadioGroup(TBinding& b) {
     const int columns = std::max(1, s.Columns);
     const int rows = (static_cast<int>(s.Items.size()) + columns - 1) / columns;
     for (size_t i = 0; i < s.Items.size(); ++i) {
-      auto* radio = new QRadioButton(ToQt(s.Items[i]), group);
+      auto* radio = NewRadioButton(ToQt(s.Items[i]), group);
       const int index = static_cast<int>(i);
       const std::string name = s.Name;
       connect(radio, &QRadioButton::clicked, this, [this, name, index] { Input([&] { m_presenter.ChooseItem(name, index); }); });
@@ -715,9 +728,14 @@ void THostWindow::PushListView(TBinding& b) {
     if (filling[i]) widths[i] = -1;
   bool refit = false;
   if (widths != b.Widths) {
+    // Column edges are scaled, so the columns fill what they fill in the design and no more.
+    int left = 0;
     for (size_t i = 0; i < widths.size(); ++i) {
       tree->header()->setSectionResizeMode(static_cast<int>(i), QHeaderView::Interactive);
-      if (!filling[i]) tree->setColumnWidth(static_cast<int>(i), widths[i]);
+      if (filling[i]) continue;
+      const int right = left + widths[i];
+      tree->setColumnWidth(static_cast<int>(i), Scaled(right) - Scaled(left));
+      left = right;
     }
     if (auto* widget = dynamic_cast<THostListWidget*>(tree)) widget->SetFillingColumns(filling);
     b.Widths = widths;
@@ -889,9 +907,15 @@ void THostWindow::PushGrid(TBinding& b) {
   }
   widths.push_back(grid.DefaultRowHeight);
   if (widths != b.Widths) {
-    for (int c = fixedCols; c < grid.ColCount(); ++c) table->setColumnWidth(c - fixedCols, widths[static_cast<size_t>(c)]);
-    if (fixedCols) table->verticalHeader()->setMinimumWidth(widths[0]);
-    table->verticalHeader()->setDefaultSectionSize(grid.DefaultRowHeight);
+    // Column edges are scaled, so the columns fill what they fill in the design and no more.
+    int left = 0;
+    for (int c = fixedCols; c < grid.ColCount(); ++c) {
+      const int right = left + widths[static_cast<size_t>(c)];
+      table->setColumnWidth(c - fixedCols, Scaled(right) - Scaled(left));
+      left = right;
+    }
+    if (fixedCols) table->verticalHeader()->setMinimumWidth(Scaled(widths[0]));
+    table->verticalHeader()->setDefaultSectionSize(Scaled(grid.DefaultRowHeight));
     b.Widths = widths;
   }
   QAbstractItemView::EditTriggers triggers = QAbstractItemView::NoEditTriggers;
@@ -915,8 +939,12 @@ void THostWindow::PushGrid(TBinding& b) {
     }
   }
   const int row = grid.Row - fixedRows, col = grid.Col - fixedCols;
-  if (row >= 0 && row < rows && col >= 0 && col < cols && (table->currentRow() != row || table->currentColumn() != col))
+  if (row >= 0 && row < rows && col >= 0 && col < cols && (table->currentRow() != row || table->currentColumn() != col)) {
     table->setCurrentCell(row, col);
+    // A current cell whose start shows without scrolling leaves the start of the columns in view.
+    if (table->horizontalHeader()->sectionPosition(col) < table->viewport()->width())
+      table->horizontalScrollBar()->setValue(0);
+  }
 }
 
 void THostWindow::PullGrid(TBinding& b) {
@@ -924,7 +952,7 @@ void THostWindow::PullGrid(TBinding& b) {
   auto* table = static_cast<QTableWidget*>(b.Widget);
   const int fixedCols = std::clamp(grid.FixedCols, 0, 1);
   const int fixedRows = std::clamp(grid.FixedRows, 0, 1);
-  grid.ClientWidth = table->viewport()->width();
+  grid.ClientWidth = Unscaled(table->viewport()->width());
   if (table->rowCount() != grid.RowCount() - fixedRows || table->columnCount() != grid.ColCount() - fixedCols) return;
   for (int r = 0; r < table->rowCount(); ++r)
     for (int c = 0; c < table->columnCount(); ++c)

@@ -23,6 +23,8 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyleOptionButton>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimeEdit>
@@ -32,8 +34,10 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <stdexcept>
+#include <type_traits>
 
 #include "dialogs/common/host/host_cell_grid.h"
 #include "dialogs/common/host/host_paint_box.h"
@@ -49,6 +53,30 @@
 namespace {
 
 // A spin box whose buttons and arrow keys go to the form when it handles them.
+// The least height of an edit field in the widget's font and style: its text
+// and frame (a spin or date edit's buttons then share that height).
+int EditHeight(const QWidget& widget) {
+  QStyleOptionFrame option;
+  option.initFrom(&widget);
+  option.lineWidth = widget.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &widget);
+  const QSize text(widget.fontMetrics().horizontalAdvance(QLatin1Char('x')), std::max(widget.fontMetrics().height(), 14) + 2);
+  return widget.style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, &widget).height();
+}
+
+// A date or time edit as low as an edit field.
+template <class Edit>
+class THostDateTimeEdit : public Edit {
+ public:
+  using Edit::Edit;
+  QSize minimumSizeHint() const override {
+    const QSize hint = Edit::minimumSizeHint();
+    return QSize(hint.width(), std::min(hint.height(), EditHeight(*this)));
+  }
+};
+
+// Its least width is that of the number it shows (at least four digits), not
+// that of the extremes of its range: an edit without limits takes any integer.
+// It is as low as an edit field.
 class TSpinBox : public QSpinBox {
  public:
   using QSpinBox::QSpinBox;
@@ -57,6 +85,77 @@ class TSpinBox : public QSpinBox {
     if (steps != 0 && Step && Step(steps > 0)) return;
     QSpinBox::stepBy(steps);
   }
+  QSize minimumSizeHint() const override {
+    const QSize hint = QSpinBox::minimumSizeHint();
+    const QFontMetrics metrics = fontMetrics();
+    const int extremes = std::max(metrics.horizontalAdvance(textFromValue(minimum())),
+                                  metrics.horizontalAdvance(textFromValue(maximum())));
+    const int shown = std::max({metrics.horizontalAdvance(text()), metrics.horizontalAdvance(specialValueText()),
+                                metrics.horizontalAdvance(QStringLiteral("0000"))});
+    return QSize(hint.width() - extremes + std::min(extremes, shown), std::min(hint.height(), EditHeight(*this)));
+  }
+};
+
+// A push button as narrow as its caption lets it be: the least width some
+// styles give a dialog button (80 pixels) is no minimum of the forms' buttons,
+// which the forms size themselves (a "..." button beside an edit).
+class THostPushButton : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+  QSize minimumSizeHint() const override {
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    int width = fontMetrics().size(Qt::TextShowMnemonic, text()).width();
+    if (!icon().isNull()) width += iconSize().width() + (text().isEmpty() ? 0 : 4);
+    width += style()->pixelMetric(QStyle::PM_ButtonMargin, &option, this) +
+             2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
+    return QSize(width, QPushButton::sizeHint().height());
+  }
+};
+
+// A standard dialog's spacing in design pixels: the margin of a container,
+// the gap between the rows of its controls and between a row's controls.
+constexpr int kLayoutMargin = 8;
+constexpr int kRowSpacing = 4;
+constexpr int kColumnSpacing = 6;
+
+// The client area of a window: never smaller than the form's client size,
+// nor than its controls need (an explicit minimum would let the layout
+// squeeze them).
+class TClientArea : public QWidget {
+ public:
+  using QWidget::QWidget;
+  void SetLeast(const QSize& least) {
+    if (least == m_least) return;
+    m_least = least;
+    updateGeometry();
+  }
+  QSize minimumSizeHint() const override { return QWidget::minimumSizeHint().expandedTo(m_least); }
+  QSize sizeHint() const override { return QWidget::sizeHint().expandedTo(m_least); }
+
+ private:
+  QSize m_least{0, 0};
+};
+
+// A check box or radio button that a click anywhere on it works, as its
+// bounds are the control's (not only its mark and caption). It needs the
+// height of its mark or its caption, whichever is taller (the style's hint
+// adds room for a focus frame around the caption).
+template <class Button>
+class THostToggle : public Button {
+ public:
+  using Button::Button;
+  QSize minimumSizeHint() const override {
+    const QSize hint = Button::minimumSizeHint();
+    const bool radio = std::is_same_v<Button, QRadioButton>;
+    const int mark = this->style()->pixelMetric(radio ? QStyle::PM_ExclusiveIndicatorHeight : QStyle::PM_IndicatorHeight,
+                                                nullptr, this);
+    const int text = this->fontMetrics().size(Qt::TextShowMnemonic, this->text()).height();
+    return QSize(hint.width(), std::min(hint.height(), std::max(mark, text) + 2));
+  }
+
+ protected:
+  bool hitButton(const QPoint& pos) const override { return this->rect().contains(pos); }
 };
 
 // Never destroyed: windows may go at the end of the process, after any static.
@@ -94,6 +193,22 @@ bool IsBlockKind(TControlKind kind) {
     case TControlKind::Splitter:
     case TControlKind::OutlookPanel:
     case TControlKind::StatusBar: return true;
+    default: return false;
+  }
+}
+
+// Controls of one line of text.
+bool IsLineKind(TControlKind kind) {
+  switch (kind) {
+    case TControlKind::Label:
+    case TControlKind::Edit:
+    case TControlKind::CheckBox:
+    case TControlKind::RadioButton:
+    case TControlKind::ComboBox:
+    case TControlKind::SpinEdit:
+    case TControlKind::DateTimePicker:
+    case TControlKind::Button:
+    case TControlKind::SpeedButton: return true;
     default: return false;
   }
 }
@@ -149,6 +264,45 @@ THostWindow::THostWindow(TFormPresenter& presenter, QWidget* parent) : QDialog(p
   RouteApplicationEvents();
   LiveWindows().insert(this);
   Push();
+  FitToLayout(true);
+}
+
+void THostWindow::RefreshLayouts() {
+  for (QWidget* child : findChildren<QWidget*>())
+    if (!child->isWindow()) child->updateGeometry();
+  for (QLayout* inner : findChildren<QLayout*>()) inner->invalidate();
+  if (layout()) {
+    layout()->invalidate();
+    layout()->activate();  // the window's minimum becomes what the layout needs now
+  }
+}
+
+int THostWindow::MenuHeight() const {
+  QWidget* bar = layout() ? layout()->menuBar() : nullptr;
+  return bar ? bar->sizeHint().height() : 0;
+}
+
+void THostWindow::KeepClientMinimum() {
+  // The client area below the menu bar keeps the form's minimum; the window's
+  // own minimum is what its layout needs, which Qt keeps as the captions change.
+  const TFormState& form = Form();
+  const bool separate = form.MinClientWidth > 0 || form.MinClientHeight > 0;
+  static_cast<TClientArea*>(m_content)
+      ->SetLeast(QSize(Scaled(separate ? form.MinClientWidth : form.ClientWidth),
+                       Scaled(separate ? form.MinClientHeight : form.ClientHeight)));
+}
+
+void THostWindow::FitToLayout(bool startSize) {
+  RefreshLayouts();
+  const QSize needed = minimumSizeHint();
+  const TFormState& form = Form();
+  const int width = form.Width > 0 ? form.Width : form.ClientWidth;
+  const int height = form.Height > 0 ? form.Height : form.ClientHeight;
+  if (startSize && (width > 0 || height > 0)) {
+    resize(QSize(Scaled(width), Scaled(height) + MenuHeight()).expandedTo(needed));
+  } else if (needed.width() > this->width() || needed.height() > this->height()) {
+    resize(size().expandedTo(needed));
+  }
 }
 
 THostWindow::~THostWindow() {
@@ -164,6 +318,12 @@ THostWindow::~THostWindow() {
 void THostWindow::PushAll() {
   for (THostWindow* window : LiveWindows())
     if (!window->m_dead) window->Push();
+}
+
+QRadioButton* NewRadioButton(const QString& caption, QWidget* parent) {
+  auto* radio = new THostToggle<QRadioButton>(parent);
+  radio->setText(caption);
+  return radio;
 }
 
 THostWindow& HostWindowOf(TFormPresenter& form) {
@@ -233,9 +393,24 @@ std::string THostWindow::ControlOf(const QWidget* widget) const {
   return {};
 }
 
+int THostWindow::Scaled(int designPixels) const { return static_cast<int>(std::lround(designPixels * m_scale)); }
+
+int THostWindow::Unscaled(int hostPixels) const { return static_cast<int>(std::lround(hostPixels / m_scale)); }
+
+QSize THostWindow::ScaledSize(const TControlState& control) const {
+  const TBounds& b = control.Bounds;
+  // At a place of its own the edges are scaled, as AbsoluteGeometry places it.
+  if (LayoutOf(control.Parent) == TLayout::Absolute)
+    return {Scaled(b.Left + b.Width) - Scaled(b.Left), Scaled(b.Top + b.Height) - Scaled(b.Top)};
+  return {Scaled(b.Width), Scaled(b.Height)};
+}
+
 void THostWindow::Build() {
   TFormState& form = Form();
   setObjectName(ToQt(form.Name()));
+  setFont(HostFont());
+  m_scale = DesignScale(font());
+  setProperty(kDesignScaleProperty, m_scale);
   Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
   if (form.BorderIcons & BorderIconSystemMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
   if (form.BorderIcons & BorderIconMinimize) flags |= Qt::WindowMinimizeButtonHint;
@@ -264,7 +439,8 @@ void THostWindow::Build() {
 
   auto* outer = new QVBoxLayout(this);
   BuildMainMenu(outer);
-  auto* content = new QWidget(this);
+  auto* content = new TClientArea(this);
+  m_content = content;
   outer->addWidget(content);
   outer->setContentsMargins(0, 0, 0, 0);
   Populate(content, "", form.Layout);
@@ -273,20 +449,9 @@ void THostWindow::Build() {
     if (binding->Widget && binding->Control->Kind != TControlKind::TabSheet && !binding->Control->Visible)
       binding->Widget->setHidden(true);
 
-  if (form.MinClientWidth > 0 || form.MinClientHeight > 0) {
-    setMinimumSize(std::max(form.MinClientWidth, minimumSizeHint().width()),
-                   std::max(form.MinClientHeight, minimumSizeHint().height()));
-    resize(std::max(form.ClientWidth, minimumWidth()), std::max(form.ClientHeight, minimumHeight()));
-  } else if (form.ClientWidth > 0 || form.ClientHeight > 0) {
-    setMinimumSize(std::max(form.ClientWidth, minimumSizeHint().width()),
-                   std::max(form.ClientHeight, minimumSizeHint().height()));
-  }
+  KeepClientMinimum();
   m_pushedClientWidth = form.ClientWidth;
   m_pushedClientHeight = form.ClientHeight;
-  if (form.Width > 0 || form.Height > 0) {
-    const QSize least = minimumSize().expandedTo(minimumSizeHint());
-    resize(std::max(form.Width, least.width()), std::max(form.Height, least.height()));
-  }
 
   // Labels name the control they stand for; the tab order is the model's.
   QWidget* previous = nullptr;
@@ -322,8 +487,8 @@ void THostWindow::Populate(QWidget* container, const std::string& parent, TLayou
     }
     // A container with a height of its own clips what lies below it.
     const TControlState* own = Form().FindControl(parent);
-    const int height = own ? own->Bounds.Height : 0;
-    container->setMinimumWidth(std::max(right + 4, own ? own->Bounds.Width : 0));
+    const int height = own ? ScaledSize(*own).height() : 0;
+    container->setMinimumWidth(std::max(right + 4, own ? ScaledSize(*own).width() : 0));
     if (height > 0)
       container->setFixedHeight(height);
     else
@@ -331,21 +496,34 @@ void THostWindow::Populate(QWidget* container, const std::string& parent, TLayou
     return;
   }
   for (auto& [control, widget] : children) {
-    if (control->Bounds.Width > 0) widget->setMinimumWidth(control->Bounds.Width);
+    if (control->Bounds.Width > 0) widget->setMinimumWidth(Scaled(control->Bounds.Width));
     if (control->FixedHeight && control->Bounds.Height > 0)
-      widget->setFixedHeight(control->Bounds.Height);
+      widget->setFixedHeight(Scaled(control->Bounds.Height));
     else if (control->Bounds.Height > 0)
-      widget->setMinimumHeight(control->Bounds.Height);
+      widget->setMinimumHeight(Scaled(control->Bounds.Height));
   }
+  // An empty container (a bevel line) needs no room of its own.
+  if (children.empty()) return;
   if (layout == TLayout::Columns) {
     auto* row = new QHBoxLayout(container);
+    // A panel without a bevel only places its controls side by side, in the row of its container.
+    const TControlState* own = Form().FindControl(parent);
+    const bool plain = own && own->Kind == TControlKind::Panel && !static_cast<const TPanelState*>(own)->Bevel;
+    const int margin = plain ? 0 : Scaled(kLayoutMargin);
+    row->setContentsMargins(margin, margin, margin, margin);
+    row->setSpacing(Scaled(kColumnSpacing));
+    bool stretches = false;
     for (auto& [control, widget] : children) {
       // A container of absolute layout with a width of its own keeps that width (a button column).
       const bool keepsWidth = IsContainerKind(control->Kind) && control->Bounds.Width > 0 &&
                               LayoutOf(control->Name) == TLayout::Absolute;
-      if (keepsWidth) widget->setFixedWidth(control->Bounds.Width);
-      row->addWidget(widget, IsBlockKind(control->Kind) && !keepsWidth ? 1 : 0);
+      if (keepsWidth) widget->setFixedWidth(Scaled(control->Bounds.Width));
+      const bool grows = IsBlockKind(control->Kind) && !keepsWidth;
+      stretches = stretches || grows;
+      row->addWidget(widget, grows ? 1 : 0);
     }
+    // Controls of their own widths keep to the left.
+    if (!stretches) row->addStretch(1);
     return;
   }
   LayOutRows(container, children);
@@ -364,46 +542,125 @@ TLayout THostWindow::LayoutOf(std::string_view container) const {
   }
 }
 
-QRect THostWindow::AbsoluteGeometry(const TControlState& control, const QWidget* widget) {
+QRect THostWindow::AbsoluteGeometry(const TControlState& control, const QWidget* widget) const {
   const TBounds& b = control.Bounds;
   const QSize hint = widget->sizeHint();
-  return QRect(b.Left, b.Top, b.Width > 0 ? b.Width : hint.width(), b.Height > 0 ? b.Height : hint.height());
+  // The edges are scaled, so that controls that abut in the design abut on the host.
+  QRect r(Scaled(b.Left), Scaled(b.Top), b.Width > 0 ? Scaled(b.Left + b.Width) - Scaled(b.Left) : hint.width(),
+          b.Height > 0 ? Scaled(b.Top + b.Height) - Scaled(b.Top) : hint.height());
+  // A label without a caption (a coloured mark) needs no room for text.
+  if (control.Kind == TControlKind::Label && static_cast<const TLabelState&>(control).Caption.empty()) return r;
+  const QSize least = widget->minimumSizeHint();
+  if (r.width() < least.width()) {
+    const bool rightAligned = control.Kind == TControlKind::Label &&
+                              static_cast<const TLabelState&>(control).Alignment == TAlignment::Right;
+    if (rightAligned) r.setLeft(r.right() + 1 - least.width());
+    r.setWidth(least.width());
+  }
+  // (The least height of a control whose height follows its width is that of
+  // its narrowest form: it keeps its own.)
+  if (r.height() < least.height() && !widget->hasHeightForWidth()) {
+    // A control of one line grows about its middle, any other downwards.
+    if (IsLineKind(control.Kind)) r.moveTop(std::max(0, r.top() - (least.height() - r.height()) / 2));
+    r.setHeight(least.height());
+  }
+  return r;
 }
 
-// Rows in tab order: a label with the control that follows it and the buttons
-// right after that one (a "..." button); a whole-row control (lists, grids,
-// groups, pages, memos) alone; a run of buttons right-aligned, at the bottom
-// when it ends the container; any other control alone.
+namespace {
+
+// Controls that take the width of their own content on a row, not the room to spare.
+bool KeepsOwnWidth(TControlKind kind) {
+  return kind == TControlKind::Button || kind == TControlKind::SpinEdit || kind == TControlKind::DateTimePicker ||
+         kind == TControlKind::CheckBox || kind == TControlKind::RadioButton || kind == TControlKind::Label ||
+         kind == TControlKind::SpeedButton || kind == TControlKind::Shape || kind == TControlKind::Image;
+}
+
+// Controls that hold a value a check box before them switches on.
+bool IsValueKind(TControlKind kind) {
+  return kind == TControlKind::Edit || kind == TControlKind::SpinEdit || kind == TControlKind::ComboBox ||
+         kind == TControlKind::DateTimePicker;
+}
+
+}  // namespace
+
+// Rows in tab order, as a standard dialog: a label with the control that
+// follows it, the buttons right after that one (a "..." button) and the labels
+// after them that caption nothing (a unit, a value); a check box with the value
+// it switches on; a whole-row control (lists, grids, groups, pages, memos)
+// alone; the run of buttons that ends the container in one row at the bottom
+// right, and any other run of buttons right-aligned; any other control alone.
 void THostWindow::LayOutRows(QWidget* container, const std::vector<std::pair<TControlState*, QWidget*>>& children) {
   auto* grid = new QGridLayout(container);
+  const int margin = Scaled(kLayoutMargin);
+  grid->setContentsMargins(margin, margin, margin, margin);
+  grid->setHorizontalSpacing(Scaled(kColumnSpacing));
+  grid->setVerticalSpacing(Scaled(kRowSpacing));
   grid->setColumnStretch(1, 1);
+  const size_t count = children.size();
+  const auto kind = [&](size_t k) { return children[k].first->Kind; };
+  // Whether the controls from k on are all buttons: the container's button row.
+  const auto endingButtons = [&](size_t k) {
+    for (size_t m = k; m < count; ++m)
+      if (kind(m) != TControlKind::Button) return false;
+    return k < count;
+  };
+  const auto isInline = [&](size_t k) {
+    return k < count && kind(k) != TControlKind::Label && !IsBlockKind(kind(k)) && !endingButtons(k);
+  };
+  // A label that captions no control after it stays on the row before it.
+  const auto isTrailer = [&](size_t k) {
+    if (k >= count || kind(k) != TControlKind::Label) return false;
+    if (!static_cast<const TLabelState&>(*children[k].first).FocusControl.empty()) return false;
+    return !isInline(k + 1);
+  };
+  // The rest of a row after its control at j - 1: buttons, then trailing labels.
+  const auto addRest = [&](QHBoxLayout* line, size_t j) {
+    for (; j < count && kind(j) == TControlKind::Button && !endingButtons(j); ++j) line->addWidget(children[j].second);
+    for (; isTrailer(j); ++j) line->addWidget(children[j].second);
+    return j;
+  };
+  const auto NewLine = [this] {
+    auto* line = new QHBoxLayout();
+    line->setSpacing(Scaled(kColumnSpacing));
+    return line;
+  };
   int row = 0;
   bool grows = false;
-  for (size_t i = 0; i < children.size();) {
+  for (size_t i = 0; i < count;) {
     TControlState* control = children[i].first;
     QWidget* widget = children[i].second;
     if (control->Kind == TControlKind::Label) {
-      auto* line = new QHBoxLayout();
       size_t j = i + 1;
-      if (j < children.size() && children[j].first->Kind != TControlKind::Label && !IsBlockKind(children[j].first->Kind)) {
-        line->addWidget(children[j].second, children[j].first->Kind == TControlKind::Button ? 0 : 1);
-        for (++j; j < children.size() && children[j].first->Kind == TControlKind::Button; ++j)
-          line->addWidget(children[j].second);
-      }
-      if (j == i + 1) {
-        delete line;
+      if (!isInline(j)) {
         grid->addWidget(widget, row++, 0, 1, 2);
-      } else {
-        grid->addWidget(widget, row, 0);
-        grid->addLayout(line, row++, 1);
+        i = j;
+        continue;
       }
+      auto* line = NewLine();
+      const bool ownWidth = KeepsOwnWidth(kind(j));
+      line->addWidget(children[j].second, ownWidth ? 0 : 1);
+      j = addRest(line, j + 1);
+      if (ownWidth) line->addStretch(1);
+      grid->addWidget(widget, row, 0);
+      grid->addLayout(line, row++, 1);
       i = j;
+    } else if ((control->Kind == TControlKind::CheckBox || control->Kind == TControlKind::RadioButton) &&
+               i + 1 < count && IsValueKind(kind(i + 1))) {
+      auto* line = NewLine();
+      line->addWidget(widget);
+      const bool ownWidth = KeepsOwnWidth(kind(i + 1));
+      line->addWidget(children[i + 1].second, ownWidth ? 0 : 1);
+      i = addRest(line, i + 2);
+      if (ownWidth) line->addStretch(1);
+      grid->addLayout(line, row++, 0, 1, 2);
     } else if (control->Kind == TControlKind::Button) {
-      auto* line = new QHBoxLayout();
+      auto* line = NewLine();
       line->addStretch(1);
+      const bool ending = endingButtons(i);
       size_t j = i;
-      while (j < children.size() && children[j].first->Kind == TControlKind::Button) line->addWidget(children[j++].second);
-      if (j == children.size() && !grows) grid->setRowStretch(row++, 1);  // the buttons go to the bottom
+      while (j < count && kind(j) == TControlKind::Button) line->addWidget(children[j++].second);
+      if (ending && !grows) grid->setRowStretch(row++, 1);  // the buttons go to the bottom
       grid->addLayout(line, row++, 0, 1, 2);
       i = j;
     } else {
@@ -416,6 +673,8 @@ void THostWindow::LayOutRows(QWidget* container, const std::vector<std::pair<TCo
       ++i;
     }
   }
+  // Nothing takes the room to spare: the rows keep to the top, sized to their contents.
+  if (!grows && (count == 0 || kind(count - 1) != TControlKind::Button)) grid->setRowStretch(row, 1);
 }
 
 QWidget* THostWindow::CreateWidget(TControlState& control, QWidget* parent) {
@@ -434,13 +693,13 @@ QWidget* THostWindow::CreateWidget(TControlState& control, QWidget* parent) {
       break;
     }
     case TControlKind::CheckBox: {
-      auto* box = new QCheckBox(parent);
+      auto* box = new THostToggle<QCheckBox>(parent);
       connect(box, &QCheckBox::clicked, this, [this, name] { Input([&] { m_presenter.Click(name); }); });
       widget = box;
       break;
     }
     case TControlKind::RadioButton: {
-      auto* radio = new QRadioButton(parent);
+      auto* radio = new THostToggle<QRadioButton>(parent);
       connect(radio, &QRadioButton::clicked, this, [this, name] { Input([&] { m_presenter.Click(name); }); });
       widget = radio;
       break;
@@ -479,19 +738,19 @@ QWidget* THostWindow::CreateWidget(TControlState& control, QWidget* parent) {
     case TControlKind::DateTimePicker: {
       auto& picker = static_cast<TDateTimePickerState&>(control);
       if (picker.Mode == TPickerKind::Date) {
-        auto* date = new QDateEdit(parent);
+        auto* date = new THostDateTimeEdit<QDateEdit>(parent);
         date->setCalendarPopup(true);
         connect(date, &QDateEdit::dateChanged, this, changed);
         widget = date;
       } else {
-        auto* time = new QTimeEdit(parent);
+        auto* time = new THostDateTimeEdit<QTimeEdit>(parent);
         connect(time, &QTimeEdit::timeChanged, this, changed);
         widget = time;
       }
       break;
     }
     case TControlKind::Button: {
-      auto* button = new QPushButton(parent);
+      auto* button = new THostPushButton(parent);
       button->setAutoDefault(false);
       connect(button, &QPushButton::clicked, this, [this, name] { Input([&] { m_presenter.Click(name); }); });
       widget = button;
@@ -645,7 +904,8 @@ QWidget* THostWindow::CreateOutlookBar(TControlState& control, QWidget* parent) 
 
 QWidget* THostWindow::CreateRadioGroup(TControlState& control, QWidget* parent) {
   auto* group = new QGroupBox(parent);
-  new QGridLayout(group);
+  auto* grid = new QGridLayout(group);
+  grid->setVerticalSpacing(Scaled(kRowSpacing));
   Bind(control, group);
   return group;
 }
@@ -746,7 +1006,7 @@ void THostWindow::PanelResized(const std::string& panel) {
     QWidget* widget = panel.empty() ? this : b ? b->Widget : nullptr;
     if (!widget || !isVisible()) return;
     const QSize size = widget->size();
-    Input([&] { m_presenter.Resize(panel, size.width(), size.height()); });
+    Input([&] { m_presenter.Resize(panel, Unscaled(size.width()), Unscaled(size.height())); });
   });
 }
 
@@ -769,6 +1029,7 @@ void THostWindow::Open() {
   m_presenter.BeginShow(false);
   Push();
   if (!m_presenter.IsShowing()) return;
+  FitToLayout(false);
   CenterOnScreen();
   AttachToHostWindow(this);
   setWindowModality(m_presenter.Form().BlocksOtherWindows ? Qt::ApplicationModal : Qt::NonModal);
@@ -784,6 +1045,7 @@ int THostWindow::RunModal() {
   m_presenter.BeginShow(true);
   Push();
   if (!m_presenter.IsShowing()) return m_presenter.ModalResult();
+  FitToLayout(false);
   CenterOnScreen();
   setModal(true);
   AttachToHostWindow(this);
@@ -986,7 +1248,7 @@ void THostWindow::ContextEvent(QWidget* widget, QContextMenuEvent* event, bool& 
       row = cell.row() + grid.FixedRows;
       const QRect rect = table->visualRect(cell);
       const QPoint topLeft = table->viewport()->mapTo(table, rect.topLeft());
-      grid.ContextCell = TBounds{topLeft.x(), topLeft.y(), rect.width(), rect.height()};
+      grid.ContextCell = TBounds{Unscaled(topLeft.x()), Unscaled(topLeft.y()), Unscaled(rect.width()), Unscaled(rect.height())};
     }
   }
   std::string menu;
@@ -994,7 +1256,8 @@ void THostWindow::ContextEvent(QWidget* widget, QContextMenuEvent* event, bool& 
   Input([&] {
     TControlState& control = *b->Control;
     const bool hadHandler = m_presenter.HasHandler(name, TEventKind::ContextPopup);
-    menu = m_presenter.ContextPopup(name, at.x(), at.y(), col, row);
+    menu = keyboard ? m_presenter.ContextPopup(name, -1, -1, col, row)
+                    : m_presenter.ContextPopup(name, Unscaled(at.x()), Unscaled(at.y()), col, row);
     handled = hadHandler || !control.PopupMenu.empty();
   });
   consumed = true;

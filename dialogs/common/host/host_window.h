@@ -26,6 +26,7 @@ class QGridLayout;
 class QLayout;
 class QMenu;
 class QModelIndex;
+class QRadioButton;
 class QTableWidget;
 class QTimer;
 class QTreeWidget;
@@ -39,6 +40,14 @@ class THostWindow : public QDialog {
 
   TFormPresenter& Presenter() const { return m_presenter; }
   TFormState& Form() const { return m_presenter.Form(); }
+
+  // The form's design pixels on the host: positions, sizes and widths of the
+  // model times the window's design scale (DesignScale of its font), and back.
+  double Scale() const { return m_scale; }
+  int Scaled(int designPixels) const;
+  int Unscaled(int hostPixels) const;
+  // The control's Bounds size on the host.
+  QSize ScaledSize(const TControlState& control) const;
 
   // The widget of a control; none for actions, timers and menus.
   QWidget* ControlWidget(std::string_view name) const;
@@ -130,9 +139,11 @@ class THostWindow : public QDialog {
   void Build();
   // The layout of a container ("" the form).
   TLayout LayoutOf(std::string_view container) const;
-  // Where a child of a container with TLayout::Absolute goes: its Bounds, the
-  // widget's own size where they give none.
-  static QRect AbsoluteGeometry(const TControlState& control, const QWidget* widget);
+  // Where a child of a container with TLayout::Absolute goes: its Bounds
+  // scaled, the widget's own size where they give none, and never less than
+  // the widget's minimum size hint (grown to the right, or to the left for a
+  // right-aligned label, and about its middle downwards).
+  QRect AbsoluteGeometry(const TControlState& control, const QWidget* widget) const;
   void Populate(QWidget* container, const std::string& parent, TLayout layout);
   void LayOutRows(QWidget* container, const std::vector<std::pair<TControlState*, QWidget*>>& children);
   QWidget* CreateWidget(TControlState& control, QWidget* parent);
@@ -167,12 +178,23 @@ class THostWindow : public QDialog {
   const TBinding* Find(std::string_view name) const;
 
   void PushControl(TBinding& binding);
+  // What is particular to the control's kind.
+  void PushKind(TBinding& binding);
   void PullControl(TBinding& binding);
   void PushCommon(TBinding& binding);
   void PushBounds(TBinding& binding);
   // The form's client size, when the presenter changed it: the window takes it
   // (at least what its layout needs).
   void PushClientSize();
+  // The client area's minimum: the form's MinClientWidth/MinClientHeight, else its client size.
+  void KeepClientMinimum();
+  // Every layout of the window computed afresh from its controls' present hints.
+  void RefreshLayouts();
+  int MenuHeight() const;
+  // The window at least as large as its layout needs now that the controls
+  // show their captions and contents, so that none is squeezed; with
+  // startSize, at the form's start size (Width/Height, else its client size).
+  void FitToLayout(bool startSize);
   void PushAction(TBinding& binding);
   void PushListView(TBinding& binding);
   // Opens the editor of the caption the presenter asked to edit.
@@ -229,7 +251,11 @@ class THostWindow : public QDialog {
   std::string m_pushedFocus;  // the control the widgets' focus is known to be on
   int m_pushedClientWidth = 0;
   int m_pushedClientHeight = 0;
+  double m_scale = 1.0;
+  QWidget* m_content = nullptr;  // the client area below the menu bar
 };
 
 // The host window of the form, made on first use; it lives as the form's view.
 THostWindow& HostWindowOf(TFormPresenter& form);
+// A radio button of the host (of a radio group's items).
+QRadioButton* NewRadioButton(const QString& caption, QWidget* parent);

@@ -90,6 +90,7 @@ void EnsureApplication() {
     made.Program = ProgramPath();
     made.Argv[0] = made.Program.data();
     made.Application = std::make_unique<QApplication>(made.Argc, made.Argv);
+    QApplication::setFont(HostFont());
     // Before the end is registered: the icon theme's statics must outlive it.
     UseHostIconTheme();
     std::atexit(EndMadeApplication);

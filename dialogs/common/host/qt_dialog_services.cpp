@@ -19,6 +19,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "dialogs/common/form_types.h"
@@ -280,7 +281,9 @@ void TQtDialogServices::StopTimer(int id) {
 }
 
 int TQtDialogServices::TextWidth(const std::string& text, int fontHeight) {
-  QFont font = QApplication::font();
+  // In the forms' design pixels, as the host windows draw them.
+  QFont font = HostFont();
+  const double scale = DesignScale(font);
   if (fontHeight > 0) font.setPixelSize(fontHeight);
-  return QFontMetrics(font).horizontalAdvance(ToQt(text));
+  return static_cast<int>(std::ceil(QFontMetrics(font).horizontalAdvance(ToQt(text)) / scale));
 }

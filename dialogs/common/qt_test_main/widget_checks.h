@@ -18,6 +18,29 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "dialogs/common/host/host_support.h"
+
+// The form's design pixels as the window of the widget shows them: times the
+// window's design scale, each coordinate rounded; a rectangle's edges are
+// scaled, as the host places controls.
+inline int DesignScaled(const QWidget& widget, int pixels) {
+  const double scale = widget.window()->property(kDesignScaleProperty).toDouble();
+  return static_cast<int>(std::lround(pixels * (scale > 0 ? scale : 1.0)));
+}
+inline QPoint DesignScaled(const QWidget& widget, const QPoint& point) {
+  return {DesignScaled(widget, point.x()), DesignScaled(widget, point.y())};
+}
+inline QSize DesignScaled(const QWidget& widget, const QSize& size) {
+  return {DesignScaled(widget, size.width()), DesignScaled(widget, size.height())};
+}
+inline QRect DesignScaled(const QWidget& widget, const QRect& rect) {
+  const QPoint topLeft = DesignScaled(widget, rect.topLeft());
+  const QPoint end = DesignScaled(widget, rect.topLeft() + QPoint(rect.width(), rect.height()));
+  return {topLeft, QSize(end.x() - topLeft.x(), end.y() - topLeft.y())};
+}
+
 // Saves the widget's picture as <build>/screenshots/<name>; its path.
 inline QString SaveScreenshot(QWidget& widget, const char* name) {
   QDir().mkpath(HALCYRA_SCREENSHOT_DIR);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/common/host/form_host.h"
+#include "dialogs/common/qt_test_main/widget_checks.h"
 #include "sample_form.h"
 
 namespace {
@@ -37,7 +38,7 @@ TEST(HostWindow, TheSampleFormBecomesADialogWithTheControlNamesAndCaptions) {
   ASSERT_EQ(list->columnCount(), 2);
   EXPECT_EQ(list->headerItem()->text(0), "Name");
   EXPECT_EQ(list->headerItem()->text(1), "Status");
-  EXPECT_EQ(list->columnWidth(0), 150);
+  EXPECT_NEAR(list->columnWidth(0), DesignScaled(window, 150), 1);  // column edges are scaled
   ASSERT_EQ(list->topLevelItemCount(), 2);
   EXPECT_EQ(list->topLevelItem(1)->text(0), "Camera 2");
   EXPECT_EQ(list->topLevelItem(1)->text(1), "configured");
@@ -47,7 +48,9 @@ TEST(HostWindow, TheSampleFormBecomesADialogWithTheControlNamesAndCaptions) {
   EXPECT_TRUE(ok->isDefault());
   EXPECT_FALSE(cancel->isDefault());
   EXPECT_EQ(&HostWindowOf(form), &window);  // one window per form
-  EXPECT_GE(window.minimumWidth(), 420);
+  // The client width is the window's least.
+  EXPECT_GE(window.minimumSizeHint().width(), DesignScaled(window, 420));
+  EXPECT_GE(window.width(), DesignScaled(window, 420));
 }
 
 TEST(HostWindow, EnterEndsTheModalShowingWithOkAndEscapeWithCancel) {
@@ -253,8 +256,8 @@ TEST(HostWindow, AbsolutePositionsTimersShapesAndPopupMenus) {
   THostWindow& window = HostWindowOf(form);
   ShowActive(window);
   QWidget* label = window.ControlWidget("Lab_1");
-  EXPECT_EQ(label->geometry(), QRect(77, 18, 28, 13));
-  EXPECT_EQ(window.ControlWidget("Spin_Start")->geometry(), QRect(109, 34, 60, 21));
+  EXPECT_EQ(label->geometry(), DesignScaled(window, QRect(77, 18, 28, 13)));
+  EXPECT_EQ(window.ControlWidget("Spin_Start")->geometry(), DesignScaled(window, QRect(109, 34, 60, 21)));
   EXPECT_EQ(static_cast<QSpinBox*>(window.ControlWidget("Spin_Start"))->value(), 17);
   EXPECT_EQ(label->palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
   EXPECT_TRUE(label->autoFillBackground());
@@ -371,18 +374,20 @@ TEST(HostWindow, AbsolutePanelsTakeTheirHeightAndPositionsAndTheWindowFollowsThe
   QWidget* top = window.ControlWidget("Top");
   auto* picture = qobject_cast<QLabel*>(window.ControlWidget("Picture"));
   ASSERT_TRUE(top && picture);
-  EXPECT_EQ(top->height(), 120);
-  EXPECT_EQ(window.ControlWidget("Secret")->geometry(), QRect(8, 40, 150, 22));
-  EXPECT_EQ(picture->geometry(), QRect(220, 8, 32, 32));
+  EXPECT_EQ(top->height(), DesignScaled(window, 120));
+  EXPECT_EQ(window.ControlWidget("Secret")->geometry(), DesignScaled(window, QRect(8, 40, 150, 22)));
+  // A picture keeps its own size.
+  EXPECT_EQ(picture->geometry(), QRect(DesignScaled(window, QPoint(220, 8)), QSize(32, 32)));
   EXPECT_FALSE(picture->pixmap().isNull());
   const int unfolded = window.height();
-  EXPECT_GE(unfolded, 170);
+  EXPECT_GE(unfolded, DesignScaled(window, 170));
   QTest::mouseClick(window.ControlWidget("Fold"), Qt::LeftButton);
-  EXPECT_EQ(top->height(), 70);
-  EXPECT_EQ(picture->geometry().left(), 250);
+  EXPECT_EQ(top->height(), DesignScaled(window, 70));
+  EXPECT_EQ(picture->geometry().left(), DesignScaled(window, 250));
   EXPECT_FALSE(window.ControlWidget("Below")->isVisible());
   EXPECT_LT(window.height(), unfolded);
-  EXPECT_EQ(window.height(), window.minimumHeight());
+  // The window takes the new client height, or what its layout needs if that is more.
+  EXPECT_EQ(window.height(), std::max(DesignScaled(window, 110), window.minimumSizeHint().height()));
   EXPECT_LE(window.height(), unfolded - 50);
   window.done(0);
 }

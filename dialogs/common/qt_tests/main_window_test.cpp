@@ -76,8 +76,8 @@ TEST(HostMainWindow, IsATopLevelWindowOfItsStartSizeWithMinimiseAndMaximise) {
   EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
   EXPECT_FALSE(window.isSizeGripEnabled());
   ShowActive(window);
-  EXPECT_EQ(window.size(), QSize(420, 330));
-  EXPECT_EQ(window.minimumSize(), QSize(400, 300));
+  EXPECT_EQ(window.size(), DesignScaled(window, QSize(420, 330)));
+  EXPECT_EQ(window.minimumSize(), DesignScaled(window, QSize(400, 300)));
   TSampleForm dialog;
   EXPECT_EQ(HostWindowOf(dialog).windowFlags() & Qt::WindowType_Mask, Qt::Dialog);
   window.done(0);
@@ -90,12 +90,12 @@ TEST(HostMainWindow, APageControlOfFixedHeightLeavesTheRoomToTheLog) {
   QWidget* pages = window.ControlWidget("PG_Pages");
   QWidget* log = window.ControlWidget("Memo_Log");
   ASSERT_TRUE(pages && log);
-  EXPECT_EQ(pages->height(), 150);
+  EXPECT_EQ(pages->height(), DesignScaled(window, 150));
   const int logHeight = log->height();
-  window.resize(600, 530);
+  window.resize(window.width() + 180, window.height() + 200);
   QTest::qWait(0);
   ASSERT_TRUE(QTest::qWaitFor([&] { return log->height() >= logHeight + 200; }, 5000)) << log->height();
-  EXPECT_EQ(pages->height(), 150);
+  EXPECT_EQ(pages->height(), DesignScaled(window, 150));
   EXPECT_GT(pages->width(), 550);
   window.done(0);
 }

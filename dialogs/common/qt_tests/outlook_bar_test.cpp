@@ -107,10 +107,12 @@ TEST(OutlookButton, PaintsItsEdgesByStateAndWrapsAWideCaptionBelowThePicture) {
   image = button.grab().toImage();
   EXPECT_EQ(image.pixelColor(0, 0).rgb(), QColor(Qt::black).rgb());
   EXPECT_EQ(image.pixelColor(59, 69).rgb(), button.palette().color(QPalette::Button).rgb());
-  // Wider than the button less 4 pixels: two lines under the picture.
+  // Wider than the button less 4 pixels: two lines under the picture (the
+  // button as wide as the caption less 2 pixels, whatever the font).
   button.SetCaption("Output text");
-  ASSERT_GE(button.fontMetrics().horizontalAdvance("Output text"), 56);
-  ASSERT_LT(button.fontMetrics().horizontalAdvance("Output"), 56);
+  button.resize(button.fontMetrics().horizontalAdvance("Output text") + 2, 70);
+  ASSERT_GE(button.fontMetrics().horizontalAdvance("Output text"), button.width() - 4);
+  ASSERT_LT(button.fontMetrics().horizontalAdvance("Output"), button.width() - 4);
   image = button.grab().toImage();
   SaveScreenshot(button, "outlook_button_wrapped.png");
   EXPECT_EQ(WhiteRowRuns(image, 34), 2);

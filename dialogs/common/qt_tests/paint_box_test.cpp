@@ -14,6 +14,7 @@
 #include <string>
 
 #include "dialogs/common/host/host_paint_box.h"
+#include "dialogs/common/qt_test_main/widget_checks.h"
 #include "sample_form.h"
 
 namespace {
@@ -63,29 +64,33 @@ TEST(HostPaintBox, FiguresArePaintedAtTheirBoundsWithTheirHintsAndThePressesName
   ShowActive(window);
   auto* box = window.findChild<THostPaintBox*>("PB_Figures");
   ASSERT_NE(box, nullptr);
-  EXPECT_EQ(box->geometry(), QRect(0, 0, 200, 100));
+  // Figures and points are design pixels, drawn times the window's scale.
+  const auto at = [&](int x, int y) { return DesignScaled(*box, QPoint(x, y)); };
+  const auto last = [&](int x, int y) { return DesignScaled(*box, QPoint(x + 1, y + 1)) - QPoint(1, 1); };
+  EXPECT_EQ(box->geometry(), DesignScaled(*box, QRect(0, 0, 200, 100)));
   const QImage image = box->grab().toImage();
-  EXPECT_EQ(image.pixelColor(25, 20), QColor(0xFF, 0x00, 0x00));
-  EXPECT_EQ(image.pixelColor(50, 10), QColor(0x00, 0x00, 0x00));  // the outline
-  EXPECT_EQ(image.pixelColor(79, 29), QColor(0x00, 0x00, 0x00));
+  EXPECT_EQ(image.pixelColor(at(25, 20)), QColor(0xFF, 0x00, 0x00));
+  EXPECT_EQ(image.pixelColor(at(50, 10)), QColor(0x00, 0x00, 0x00));  // the outline
+  EXPECT_EQ(image.pixelColor(last(79, 29)), QColor(0x00, 0x00, 0x00));
   int gray = 0, other = 0;
-  for (int x = 52; x < 78; ++x)
-    for (int y = 12; y < 28; ++y) (image.pixelColor(x, y) == QColor(0x80, 0x80, 0x80) ? gray : other)++;
+  for (int x = at(52, 0).x(); x < at(78, 0).x(); ++x)
+    for (int y = at(0, 12).y(); y < at(0, 28).y(); ++y) (image.pixelColor(x, y) == QColor(0x80, 0x80, 0x80) ? gray : other)++;
   EXPECT_GT(gray, 20);  // the hatch's lines, with the ground between them
   EXPECT_GT(other, 100);
-  EXPECT_EQ(image.pixelColor(100, 20), QColor(0x00, 0x00, 0x80));
-  EXPECT_NE(image.pixelColor(91, 11), QColor(0x00, 0x00, 0x80));  // outside the circle
+  EXPECT_EQ(image.pixelColor(at(100, 20)), QColor(0x00, 0x00, 0x80));
+  EXPECT_NE(image.pixelColor(at(91, 11)), QColor(0x00, 0x00, 0x80));  // outside the circle
   // The text: green ink inside its bounds only, nearer the right edge than
   // the left (whatever the face: its glyphs' pixels are the face's own).
   const auto green = [&image](int x, int y) {
     const QColor c = image.pixelColor(x, y);
     return c.green() - std::max(c.red(), c.blue()) > 64;
   };
-  int ink = 0, stray = 0, left = 200, right = -1;
-  for (int x = 112; x < 200; ++x)
-    for (int y = 0; y < 40; ++y) {
+  const QPoint from = at(120, 10), to = at(180, 30);
+  int ink = 0, stray = 0, left = image.width(), right = -1;
+  for (int x = at(112, 0).x(); x < image.width(); ++x)
+    for (int y = 0; y < at(0, 40).y(); ++y) {
       if (!green(x, y)) continue;
-      if (x < 120 || x >= 180 || y < 10 || y >= 30) {
+      if (x < from.x() || x >= to.x() || y < from.y() || y >= to.y()) {
         ++stray;
         continue;
       }
@@ -95,19 +100,19 @@ TEST(HostPaintBox, FiguresArePaintedAtTheirBoundsWithTheirHintsAndThePressesName
     }
   EXPECT_EQ(stray, 0);
   EXPECT_GT(ink, 10);
-  EXPECT_GE(right, 170);
-  EXPECT_LT(180 - right, left - 120);
+  EXPECT_GE(right, at(170, 0).x());
+  EXPECT_LT(to.x() - right, left - from.x());
 
-  for (auto [at, hint] : {std::pair{QPoint(20, 15), "red"}, std::pair{QPoint(100, 20), "circle"}}) {
-    QHelpEvent help(QEvent::ToolTip, at, box->mapToGlobal(at));
+  for (auto [point, hint] : {std::pair{at(20, 15), "red"}, std::pair{at(100, 20), "circle"}}) {
+    QHelpEvent help(QEvent::ToolTip, point, box->mapToGlobal(point));
     QApplication::sendEvent(box, &help);
     EXPECT_EQ(QToolTip::text().toStdString(), hint);
     QToolTip::hideText();
   }
 
   QWindow* screen = window.windowHandle();
-  QTest::mouseClick(screen, Qt::RightButton, {}, box->mapTo(&window, QPoint(60, 20)));
-  QTest::mouseClick(screen, Qt::LeftButton, {}, box->mapTo(&window, QPoint(5, 90)));
+  QTest::mouseClick(screen, Qt::RightButton, {}, box->mapTo(&window, at(60, 20)));
+  QTest::mouseClick(screen, Qt::LeftButton, {}, box->mapTo(&window, at(5, 90)));
   EXPECT_EQ(form.Log, "down 2 #1;up 2 #1;down 1 #-1;up 1 #-1;");
   window.done(0);
 }

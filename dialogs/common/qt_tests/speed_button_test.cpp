@@ -150,7 +150,7 @@ TEST(HostSpeedButton, FontHeightsColoursAndTheMinimiseButtonReachTheWindow) {
   EXPECT_EQ(field->palette().color(QPalette::Window), QColor(0x80, 0x80, 0x80));
   form.Form().Get<TLabelState>("Lab_Field").FontHeight = 0;
   form.Refresh();
-  EXPECT_EQ(field->font().pointSizeF(), QApplication::font(field).pointSizeF());  // the style's size again
+  EXPECT_EQ(field->font().pixelSize(), window.font().pixelSize());  // the window's size again
   EXPECT_TRUE(field->font().bold());
   TSampleForm plain;
   EXPECT_FALSE(HostWindowOf(plain).windowFlags() & Qt::WindowMinimizeButtonHint);

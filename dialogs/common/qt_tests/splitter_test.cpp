@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dialogs/common/qt_test_main/widget_checks.h"
 #include "sample_form.h"
 
 namespace {
@@ -53,9 +54,12 @@ TEST(Splitter, ShowsThePanesAtTheirSizesAndReportsDragsAndNewSizes) {
   EXPECT_EQ(split->widget(0)->objectName(), "Left");
   ASSERT_TRUE(QTest::qWaitFor([&] { return form.Changes > 0; }, 20000)) << "the new size is reported";
   const int before = form.Changes;
-  EXPECT_EQ(form.Sizes, (std::vector<int>{split->sizes()[0], split->sizes()[1]}));
+  // The presenter hears design pixels: the panes' sizes over the window's scale.
+  ASSERT_EQ(form.Sizes.size(), 2u);
+  EXPECT_NEAR(DesignScaled(*split, form.Sizes[0]), split->sizes()[0], 1);
+  EXPECT_NEAR(DesignScaled(*split, form.Sizes[1]), split->sizes()[1], 1);
   auto* table = window.findChild<QTableWidget*>("Grid");
-  EXPECT_EQ(form.GridWidth, table->viewport()->width());
+  EXPECT_NEAR(DesignScaled(*table, form.GridWidth), table->viewport()->width(), 1);
 
   // A drag of the handle far to the left stops at the smallest pane.
   split->handle(1)->setFocus();
@@ -65,13 +69,13 @@ TEST(Splitter, ShowsThePanesAtTheirSizesAndReportsDragsAndNewSizes) {
   QTest::mouseMove(handle, from - QPoint(400, 0));
   QTest::mouseRelease(handle, Qt::LeftButton, {}, from - QPoint(400, 0));
   ASSERT_TRUE(QTest::qWaitFor([&] { return form.Changes > before; }, 20000));
-  EXPECT_EQ(split->sizes()[0], 50);
+  EXPECT_EQ(split->sizes()[0], DesignScaled(*split, 50));
   EXPECT_EQ(form.Sizes[0], 50);
 
   // The presenter's sizes go to the panes.
-  form.Form().Get<TSplitterState>("Panes").Sizes = {200, split->sizes()[0] + split->sizes()[1] - 200};
+  form.Form().Get<TSplitterState>("Panes").Sizes = {200, form.Sizes[0] + form.Sizes[1] - 200};
   form.Refresh();
-  EXPECT_EQ(split->sizes()[0], 200);
+  EXPECT_EQ(split->sizes()[0], DesignScaled(*split, 200));
 
   // The list's column fills it; the grid edits only the cell the presenter allowed.
   auto* tree = window.findChild<QTreeWidget*>("List");

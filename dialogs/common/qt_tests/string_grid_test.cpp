@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dialogs/common/qt_test_main/widget_checks.h"
 #include "sample_form.h"
 
 namespace {
@@ -55,7 +56,7 @@ TEST(StringGrid, ARefusedCellKeepsTheFocusAndLeavingACellReportsItsEditedText) {
   EXPECT_EQ(table->columnCount(), 2);
   EXPECT_EQ(table->horizontalHeaderItem(1)->text(), "Value");
   EXPECT_EQ(table->verticalHeaderItem(2)->text(), "3");
-  EXPECT_EQ(table->columnWidth(1), 252);
+  EXPECT_NEAR(table->columnWidth(1), DesignScaled(*table, 252), 1);  // column edges are scaled
   table->setFocus();
   EXPECT_EQ(table->currentRow(), 0);
   EXPECT_EQ(table->currentColumn(), 0);

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <thread>
@@ -247,9 +248,12 @@ TEST_F(MrvDialogs, TheFormOnAllTypesAsItLooks) {
   WithForm(
       [&](QWidget& form) {
         EXPECT_EQ(form.windowTitle().toStdString(), "Select Mirrane action");
-        EXPECT_EQ(form.size(), QSize(592, 466));
-        EXPECT_LT(form.minimumWidth(), 592) << "the user may make it smaller";
-        EXPECT_GE(form.minimumWidth(), 300);
+        // The design sizes times the window's scale (the font's average width over 6 pixels).
+        const double scale = form.property("halcyraDesignScale").toDouble();
+        ASSERT_GT(scale, 0.5);
+        EXPECT_EQ(form.size(), QSize(static_cast<int>(std::lround(592 * scale)), static_cast<int>(std::lround(466 * scale))));
+        EXPECT_LT(form.minimumWidth(), form.width()) << "the user may make it smaller";
+        EXPECT_GE(form.minimumWidth(), static_cast<int>(std::lround(300 * scale)));
         EXPECT_EQ(form.findChild<QComboBox*>("CbCategory")->currentText().toStdString(), "All actions");
         QTableWidget* grid = Grid(form);
         EXPECT_EQ(grid->horizontalHeaderItem(0)->text().toStdString(), "Parameter");

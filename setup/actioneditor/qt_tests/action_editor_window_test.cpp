@@ -140,12 +140,15 @@ TEST(ActionEditorWindow, ShowsTheRowsOfCrossSwitch) {
     EXPECT_TRUE(box->isVisible());
     EXPECT_TRUE(box->isChecked());
     EXPECT_EQ(box->text(), captions[n - 1]);
-    EXPECT_EQ(box->geometry(), QRect(4, 30 * n, 147, 20));
+    EXPECT_EQ(box->geometry(), DesignScaled(window, QRect(4, 30 * n, 147, 20)));
     auto* spin = window.findChild<QSpinBox*>(QString("VA_100_") + captions[n - 1]);
     ASSERT_NE(spin, nullptr);
     EXPECT_TRUE(spin->isVisible());
     EXPECT_EQ(spin->parentWidget(), parameters);
-    EXPECT_EQ(spin->geometry(), QRect(154, 30 * n - 1, 89, 22));
+    // At its place, and never narrower than its numbers need.
+    EXPECT_EQ(spin->geometry().topLeft(), DesignScaled(window, QPoint(154, 30 * n - 1)));
+    EXPECT_GE(spin->width(), DesignScaled(window, 89));
+    EXPECT_GE(spin->width(), spin->minimumSizeHint().width());
     QWidget* name = window.ControlWidget("ED_" + row);
     auto* button = qobject_cast<QPushButton*>(window.ControlWidget("BT_" + row));
     ASSERT_NE(button, nullptr);
@@ -153,8 +156,8 @@ TEST(ActionEditorWindow, ShowsTheRowsOfCrossSwitch) {
     EXPECT_EQ(button->isVisible(), n < 3);
     EXPECT_EQ(button->text(), "...");
     if (n < 3) {
-      EXPECT_EQ(name->geometry(), QRect(257, 30 * n - 1, 118, 22));
-      EXPECT_EQ(button->geometry(), QRect(380, 30 * n - 1, 33, 22));
+      EXPECT_EQ(name->geometry(), DesignScaled(window, QRect(257, 30 * n - 1, 118, 22)));
+      EXPECT_EQ(button->geometry(), DesignScaled(window, QRect(380, 30 * n - 1, 33, 22)));
     }
   }
   EXPECT_EQ(window.ControlWidget("BT_1")->toolTip(), "Select video input...");
@@ -255,8 +258,8 @@ TEST(ActionEditorWindow, ShowsTheMirraneGridOfAllTypes) {
     ASSERT_EQ(grid->rowCount(), 16);
     EXPECT_EQ(grid->item(0, 0)->text(), "Mirrane alias");
     EXPECT_EQ(grid->item(1, 0)->text(), "Int32 value");
-    EXPECT_EQ(grid->columnWidth(0), kGridFirstColWidth);
-    EXPECT_EQ(grid->columnWidth(1), kGridSecondColWidth);
+    EXPECT_NEAR(grid->columnWidth(0), DesignScaled(window, kGridFirstColWidth), 1);  // column edges are scaled
+    EXPECT_NEAR(grid->columnWidth(1), DesignScaled(window, kGridSecondColWidth), 1);  // column edges are scaled
     EXPECT_FALSE(window.findChild<QLabel*>("DescriptionField")->text().isEmpty());
     for (int n = 1; n <= kParamRowCount; ++n)
       EXPECT_FALSE(window.ControlWidget("CB_" + std::to_string(n))->isVisible()) << n;
@@ -282,7 +285,10 @@ TEST(ActionEditorWindow, ShowsTheMirraneGridOfAllTypes) {
     QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(0, 0), grid->mapToGlobal(QPoint(0, 0)));
     QApplication::sendEvent(grid->viewport(), &request);
     ASSERT_TRUE(QTest::qWaitFor([&] { return opened.x() >= 0; }, 5000));
-    EXPECT_EQ(opened, grid->viewport()->mapToGlobal(cell.topLeft()) + QPoint(30, cell.height() / 2));
+    // 30 design pixels into the cell, at its middle (each rounded once more on the way).
+    const QPoint expected = grid->viewport()->mapToGlobal(cell.topLeft()) + QPoint(DesignScaled(window, 30), cell.height() / 2);
+    EXPECT_NEAR(opened.x(), expected.x(), 1);
+    EXPECT_NEAR(opened.y(), expected.y(), 1);
     EXPECT_GT(dialog.MirraneGrid().MenuCaptions().size(), 2u);
     QTest::mouseClick(window.findChild<QPushButton*>("Button2"), Qt::LeftButton);
   }

@@ -46,7 +46,7 @@ TEST_F(MrvServerListWindow, ShowsThePagesTheVisibleColumnsAConnectionAndTheButto
   EXPECT_EQ(list->headerItem()->text(0), "Alias name");
   EXPECT_EQ(list->headerItem()->text(1), "Server host");
   EXPECT_EQ(list->headerItem()->text(2), "Login user");
-  EXPECT_EQ(list->columnWidth(3), 0);
+  EXPECT_EQ(list->columnWidth(3), DesignScaled(*list, 0));
   ASSERT_EQ(list->topLevelItemCount(), 1);
   EXPECT_EQ(list->topLevelItem(0)->text(0), "MIRRANE");
   EXPECT_EQ(list->topLevelItem(0)->text(1), "localhost");

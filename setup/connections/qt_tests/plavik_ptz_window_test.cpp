@@ -54,9 +54,9 @@ TEST_F(PlavikAndPtzWindows, ThePlavikListShowsThreeColumnsAndItsRow) {
   const char* shown[] = {"Alias name", "Server host", "Login user"};
   for (int c = 0; c < 3; ++c) {
     EXPECT_EQ(list->headerItem()->text(c), shown[c]);
-    EXPECT_EQ(list->columnWidth(c), 190) << c;
+    EXPECT_NEAR(list->columnWidth(c), DesignScaled(window, 190), 1) << c;  // column edges are scaled
   }
-  for (int c = 3; c < 6; ++c) EXPECT_EQ(list->columnWidth(c), 0) << c;
+  for (int c = 3; c < 6; ++c) EXPECT_EQ(list->columnWidth(c), DesignScaled(*list, 0)) << c;
   ASSERT_EQ(list->topLevelItemCount(), 1);
   EXPECT_EQ(list->topLevelItem(0)->text(0), "Plavik");
   EXPECT_EQ(list->topLevelItem(0)->text(1), "plx1");
@@ -96,8 +96,8 @@ TEST_F(PlavikAndPtzWindows, ThePtzTableShowsTheTextTheTitlesTheRowsAndTheButtons
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(table->horizontalHeaderItem(0)->text(), "Mirrane/Plavik channel");
   EXPECT_EQ(table->horizontalHeaderItem(1)->text(), "Halcyra video output");
-  EXPECT_EQ(table->columnWidth(0), 150);
-  EXPECT_EQ(table->columnWidth(1), 293);
+  EXPECT_NEAR(table->columnWidth(0), DesignScaled(window, 150), 1);  // column edges are scaled
+  EXPECT_NEAR(table->columnWidth(1), DesignScaled(window, 293), 1);  // column edges are scaled
   EXPECT_TRUE(table->verticalHeader()->isHidden());
   ASSERT_EQ(table->rowCount(), 2);
   EXPECT_EQ(table->item(0, 0)->text(), "2");
@@ -116,8 +116,8 @@ TEST_F(PlavikAndPtzWindows, ThePtzTableShowsTheTextTheTitlesTheRowsAndTheButtons
 
   // The window shrinks down to its smallest size and the table grows with it.
   const QSize smallest = window.minimumSize();
-  EXPECT_LE(smallest.width(), 420);
-  EXPECT_LE(smallest.height(), 280);
+  EXPECT_LE(smallest.width(), DesignScaled(window, 420));
+  EXPECT_LE(smallest.height(), DesignScaled(window, 280));
   const int tableHeight = table->height();
   window.resize(window.width() + 100, window.height() + 120);
   QApplication::processEvents();

@@ -46,8 +46,8 @@ TEST_F(QsmServerListWindow, ShowsServersWithTheirCheckMarkAndTheSelectedServersE
   for (QTreeWidget* list : {servers, types}) {
     EXPECT_EQ(list->headerItem()->text(0), "Name");
     EXPECT_EQ(list->headerItem()->text(1), "Description");
-    EXPECT_EQ(list->columnWidth(0), 100);
-    EXPECT_EQ(list->columnWidth(1), 150);
+    EXPECT_NEAR(list->columnWidth(0), DesignScaled(*list, 100), 1);  // column edges are scaled
+    EXPECT_NEAR(list->columnWidth(1), DesignScaled(*list, 150), 1);  // column edges are scaled
   }
   ASSERT_EQ(servers->topLevelItemCount(), 1);
   EXPECT_EQ(servers->topLevelItem(0)->text(0), "Q1");

@@ -60,8 +60,8 @@ TEST_F(RedundancyWindow, ShowsTheSwitchAndBothHostsWithTheFramesButtons) {
   EXPECT_EQ(cancel->text(), "&Cancel");
   SaveScreenshot(window, "taviset_redundancy.png");
 
-  // Unchecked, the list goes; OK keeps the hosts.
-  QTest::mouseClick(box, Qt::LeftButton);
+  // Unchecked (a click on the box), the list goes; OK keeps the hosts.
+  QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
   EXPECT_FALSE(hosts->isVisible());
   QTest::mouseClick(ok, Qt::LeftButton);
   EXPECT_FALSE(Model().Redundancy.Active);

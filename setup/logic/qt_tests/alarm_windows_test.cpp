@@ -233,7 +233,7 @@ TEST_F(AlarmWindows, ListsShowTheirCaptionsAndColumns) {
     ASSERT_EQ(list->columnCount(), static_cast<int>(c.Columns.size()));
     for (size_t i = 0; i < c.Columns.size(); ++i) {
       EXPECT_EQ(list->headerItem()->text(static_cast<int>(i)).toStdString(), c.Columns[i].first);
-      EXPECT_EQ(list->header()->sectionSize(static_cast<int>(i)), c.Columns[i].second);
+      EXPECT_NEAR(list->header()->sectionSize(static_cast<int>(i)), DesignScaled(window, c.Columns[i].second), 1);  // column edges are scaled
     }
     SaveScreenshot(window, c.File);
     window.close();
@@ -258,7 +258,7 @@ TEST_F(AlarmWindows, CycleSettingsShowTheirControls) {
   auto* cameras = window.findChild<QTreeWidget*>("CC_LV_CameraList");
   ASSERT_NE(cameras, nullptr);
   EXPECT_EQ(cameras->headerItem()->text(0).toStdString(), "Camera ID");
-  EXPECT_EQ(cameras->header()->sectionSize(1), 180);
+  EXPECT_NEAR(cameras->header()->sectionSize(1), DesignScaled(*cameras, 180), 1);  // column edges are scaled
   SaveScreenshot(window, "camera-cycle-settings.png");
   window.close();
 }
@@ -303,7 +303,7 @@ TEST_F(AlarmWindows, EventSettingsShowTheirGroupsAndControls) {
   auto* ranges = window.findChild<QTreeWidget*>("SE_LV_TimeRanges");
   ASSERT_NE(ranges, nullptr);
   EXPECT_TRUE(ranges->isHeaderHidden());
-  EXPECT_EQ(ranges->header()->sectionSize(0), 130);
+  EXPECT_NEAR(ranges->header()->sectionSize(0), DesignScaled(*ranges, 130), 1);  // column edges are scaled
   ASSERT_EQ(ranges->topLevelItemCount(), 2);
   EXPECT_EQ(ranges->topLevelItem(1)->text(0).toStdString(), "rest of time");
   EXPECT_EQ(ranges->topLevelItem(0)->checkState(0), Qt::Checked);

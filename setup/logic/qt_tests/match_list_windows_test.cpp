@@ -73,8 +73,8 @@ TEST_F(MatchListWindows, NamedActionListAndSettings) {
   auto* rows = window.findChild<QTreeWidget*>("NA_LV_Actions");
   ASSERT_NE(rows, nullptr);
   EXPECT_EQ(Headers(rows), (std::vector<std::string>{"Name", "Log into database", "Notify user", "Notify TaviCom"}));
-  EXPECT_EQ(rows->header()->sectionSize(0), 190);
-  EXPECT_EQ(rows->header()->sectionSize(3), 90);
+  EXPECT_NEAR(rows->header()->sectionSize(0), DesignScaled(*rows, 190), 1);  // column edges are scaled
+  EXPECT_NEAR(rows->header()->sectionSize(3), DesignScaled(*rows, 90), 1);  // column edges are scaled
   ASSERT_EQ(rows->topLevelItemCount(), 1);
   EXPECT_EQ(rows->topLevelItem(0)->text(0), "Open gate");
   EXPECT_EQ(rows->topLevelItem(0)->text(1), "X");
@@ -111,7 +111,7 @@ TEST_F(MatchListWindows, MappingListAndSettings) {
   ASSERT_NE(rows, nullptr);
   EXPECT_EQ(Headers(rows), (std::vector<std::string>{"Input action", "Actions", "Output action 1", "Output action 2",
                                                      "Output action 3", "Output action 4", "Output action 5"}));
-  EXPECT_EQ(rows->header()->sectionSize(1), 70);
+  EXPECT_NEAR(rows->header()->sectionSize(1), DesignScaled(*rows, 70), 1);  // column edges are scaled
   ASSERT_EQ(rows->topLevelItemCount(), 1);
   EXPECT_EQ(rows->topLevelItem(0)->text(1), "2");
   EXPECT_TRUE(rows->topLevelItem(0)->textAlignment(1) & Qt::AlignRight);

@@ -53,7 +53,7 @@ TEST_F(RightProfileWindow, ShowsTheFiveGroupsWithTheirControls) {
     ASSERT_NE(rows, nullptr);
     EXPECT_EQ(rows->headerItem()->text(0), "Global ID");
     EXPECT_EQ(rows->headerItem()->text(1), "Name");
-    EXPECT_EQ(rows->header()->sectionSize(1), 90);
+    EXPECT_NEAR(rows->header()->sectionSize(1), DesignScaled(*rows, 90), 1);  // column edges are scaled
     auto* disabled = box->findChild<QCheckBox*>(group.Disabled);
     ASSERT_NE(disabled, nullptr);
     EXPECT_EQ(disabled->text(), "Disabled");

@@ -73,7 +73,7 @@ TEST_F(StateProfileWindows, TheSettingsShowTheFourTabSheetsWithTheirColumns) {
     ASSERT_EQ(rows->columnCount(), static_cast<int>(tabs[i].Columns.size()));
     for (int c = 0; c < rows->columnCount(); ++c) {
       EXPECT_EQ(rows->headerItem()->text(c).toStdString(), tabs[i].Columns[static_cast<size_t>(c)].first) << c;
-      EXPECT_EQ(rows->header()->sectionSize(c), tabs[i].Columns[static_cast<size_t>(c)].second) << c;
+      EXPECT_NEAR(rows->header()->sectionSize(c), DesignScaled(*rows, tabs[i].Columns[static_cast<size_t>(c)].second), 1) << c;  // column edges are scaled
     }
     for (auto [name, caption] : {std::pair{tab.Add, "Add ..."}, std::pair{tab.Edit, "Edit ..."},
                                  std::pair{tab.Remove, "Remove"}, std::pair{tab.RemoveAll, "Remove All"}}) {

@@ -102,7 +102,9 @@ class TStretchedForm : public TFormPresenter {
 class TNamedResource : public CAbsLogicalRessource {
  public:
   bool MayShowHint(const TFormPresenter*) override { return true; }
-  void Edit() override { Text = "Camera 2 at the north gate of the loading yard, second floor"; }
+  void Edit() override {
+    Text = "Camera 2 at the north gate of the loading yard, second floor, beside the barrier of the lorry lane";
+  }
   void Clear() override { Text.clear(); }
   std::string GetText() override { return Text; }
   std::string Text = "Camera 1";
@@ -206,20 +208,23 @@ TEST_F(ListFrameHost, WideningTheWindowLaysTheButtonsOutOverTheListsWidth) {
   Show(form, {"Open gate", "Light on", "Call guard"});
   QWidget* panel = window->findChild<QWidget*>("StartByLV");
   ASSERT_NE(panel, nullptr);
-  // The window grows until the frame is 341 pixels wide: the list 340, the buttons 64.
+  // The window grows until the frame is 341 design pixels wide: the list 340,
+  // the buttons 64 (the frame lays them out in design pixels, the window shows
+  // them times its scale).
+  const auto scaled = [&](const QRect& r) { return DesignScaled(*window, r); };
   const int margin = window->width() - panel->width();
-  window->resize(341 + margin, window->height());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return panel->width() == 341; }, 10000)) << panel->width();
+  window->resize(DesignScaled(*window, 341) + margin, window->height());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return panel->width() == DesignScaled(*window, 341); }, 10000)) << panel->width();
   // The new size reaches the frame from the event loop.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return list->width() == 340; }, 10000)) << list->width();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->width() == DesignScaled(*window, 340); }, 10000)) << list->width();
   const char* names[] = {"ButtonAdd", "ButtonEdit", "ButtonRemove", "BitBtnUp", "BitBtnDown"};
   const int lefts[] = {1, 69, 137, 205, 273};
   for (int i = 0; i < 5; ++i) {
     QWidget* button = Widget(names[i]);
     ASSERT_NE(button, nullptr) << names[i];
-    EXPECT_EQ(button->geometry(), QRect(lefts[i], 190, 64, 25)) << names[i];
+    EXPECT_EQ(button->geometry(), scaled(QRect(lefts[i], 190, 64, 25))) << names[i];
   }
-  EXPECT_EQ(list->geometry(), QRect(0, 32, 340, 153));
+  EXPECT_EQ(list->geometry(), scaled(QRect(0, 32, 340, 153)));
 
   // The logical-resource line: flat "if" and "×", the field following the width.
   auto* edit = qobject_cast<QToolButton*>(Widget("lrEditButton"));
@@ -232,9 +237,9 @@ TEST_F(ListFrameHost, WideningTheWindowLaysTheButtonsOutOverTheListsWidth) {
   EXPECT_EQ(edit->text(), "if");
   EXPECT_EQ(clear->text(), QString::fromUtf8("\xC3\x97"));
   EXPECT_TRUE(clear->isVisible());
-  EXPECT_EQ(clear->geometry(), QRect(341 - 24, 6, 23, 22));
+  EXPECT_EQ(clear->geometry(), scaled(QRect(341 - 24, 6, 23, 22)));
   EXPECT_TRUE(panel->rect().contains(clear->geometry())) << panel->width();
-  EXPECT_EQ(Widget("lrEditField")->width(), 341 - 55);
+  EXPECT_EQ(Widget("lrEditField")->width(), DesignScaled(*window, 341 - 55));
   EXPECT_EQ(Widget("lrEditField")->toolTip(), "");
   // Edited to a text wider than the field: the text becomes the field's hint.
   QTest::mouseClick(edit, Qt::LeftButton);

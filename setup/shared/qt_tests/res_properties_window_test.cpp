@@ -43,7 +43,10 @@ TEST(ResPropertiesWindow, ShowsTheFlatTabsInRowsAndTheDigitalInputPage) {
   auto* id = window.findChild<QWidget*>("tsDigitalInputs_ID");
   ASSERT_NE(id, nullptr);
   EXPECT_TRUE(id->isVisible());
-  EXPECT_EQ(id->geometry(), QRect(228, 7, 88, 22));
+  // At its place, never narrower than its numbers need.
+  EXPECT_EQ(id->geometry().topLeft(), DesignScaled(window, QPoint(228, 7)));
+  EXPECT_GE(id->width(), DesignScaled(window, 88));
+  EXPECT_GE(id->width(), id->minimumSizeHint().width());
   auto* select = window.findChild<QAbstractButton*>("tsDigitalInputs_Select");
   ASSERT_NE(select, nullptr);
   EXPECT_EQ(select->text(), "...");
@@ -52,7 +55,7 @@ TEST(ResPropertiesWindow, ShowsTheFlatTabsInRowsAndTheDigitalInputPage) {
     auto* radio = window.findChild<QRadioButton*>(QString("tsDigitalInputs_RB%1").arg(k));
     ASSERT_NE(radio, nullptr) << k;
     EXPECT_TRUE(radio->isVisible()) << k;
-    EXPECT_EQ(radio->geometry().topLeft(), QPoint(3, 42 + 24 * k)) << k;
+    EXPECT_EQ(radio->geometry().topLeft(), DesignScaled(window, QPoint(3, 42 + 24 * k))) << k;
     EXPECT_EQ(radio->isChecked(), k == 3) << k;
   }
   EXPECT_TRUE(window.findChild<QWidget*>("tsDigitalInputs_Line3")->isVisible());

@@ -154,6 +154,7 @@ TEditValueDlg::TEditValueDlg()
   auto& value = f.Add<TEditState>("EditValue");
   value.UpperCase = true;
   value.Bounds = {kMargin, 74, 170, 22};
+  f.Get<TLabelState>("LabelValue").Bounds.Width = 170;  // beside the base's group
   f.Get<TButtonState>("OKBtn").Bounds = {kMargin, 88 + kMargin, kButtonWidth, kButtonHeight};
   f.Get<TButtonState>("CancelBtn").Bounds = {kMargin + kButtonWidth + 6, 88 + kMargin, kButtonWidth, kButtonHeight};
   f.ClientHeight = 88 + 2 * kMargin + kButtonHeight;

@@ -32,7 +32,7 @@ TEST_F(DaskWindow, ShowsTheCaptionTheFieldsThePadsAndTheRedIndicator) {
   EXPECT_EQ(window.windowTitle(), QString::fromUtf8("Crossbar control QU\xC3\x84NDREL GmbH"));
   EXPECT_TRUE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
-  EXPECT_EQ(window.size(), QSize(402, 415));
+  EXPECT_EQ(window.size(), DesignScaled(window, QSize(402, 415)));
   const QPoint offCentre = window.geometry().center() - window.screen()->availableGeometry().center();
   // Centred on the screen, give or take the platform's window frame.
   EXPECT_TRUE(std::abs(offCentre.x()) <= 4 && std::abs(offCentre.y()) <= 4) << offCentre.x() << ", " << offCentre.y();

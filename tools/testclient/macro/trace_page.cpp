@@ -74,7 +74,7 @@ void TMakroTracePage::BuildControls() {
     auto& button = f.Add<TSpeedButtonState>(name, parent);
     button.Caption = caption;
     button.Hint = hint;
-    button.Bounds = {left, 298, 50, 25};
+    button.Bounds = {left, 298, 47, 25};
   };
   group(kTracesGroup, "Traces", {6, 4, 210, 330});
   auto& traces = f.Add<TListViewState>("LvMakroTraces", kTracesGroup);
@@ -83,9 +83,9 @@ void TMakroTracePage::BuildControls() {
   traces.Compare = [](const TListItem& a, const TListItem& b) { return strcasecmp(a.Caption.c_str(), b.Caption.c_str()); };
   traces.Bounds = {8, 20, 194, 272};
   speed("BtMakroLoad", kTracesGroup, "Load", "Load traces", 8);
-  speed("BtMakroSave", kTracesGroup, "Save", "Save traces", 58);
-  speed("BtMakroTraceAdd", kTracesGroup, "Add", "Add new trace", 108);
-  speed("BtMakroTraceDelete", kTracesGroup, "Remove", "Remove trace", 152);
+  speed("BtMakroSave", kTracesGroup, "Save", "Save traces", 57);
+  speed("BtMakroTraceAdd", kTracesGroup, "Add", "Add new trace", 106);
+  speed("BtMakroTraceDelete", kTracesGroup, "Remove", "Remove trace", 155);
 
   group(kActionsGroup, "Trace actions", {222, 4, 496, 330});
   auto field = [&](const char* label, const char* caption, const char* edit, const char* hint, int top) {

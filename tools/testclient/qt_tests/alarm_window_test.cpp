@@ -107,7 +107,7 @@ TEST_F(AlarmWindow, TheAlarmsButtonShowsTheDialogWithItsGridAndGroupsAndHidesItA
   EXPECT_FALSE(HostWindowOf(*dialog_).isVisible());  // hidden until the button
   THostWindow& dialog = ShowDialog();
   EXPECT_EQ(dialog.windowTitle().toStdString(), "Alarms");
-  EXPECT_EQ(dialog.findChild<QWidget*>("PB_Alarms")->geometry(), QRect(0, 0, 407, 396));
+  EXPECT_EQ(dialog.findChild<QWidget*>("PB_Alarms")->geometry(), DesignScaled(dialog, QRect(0, 0, 407, 396)));
   std::multiset<std::string> buttons;
   for (QPushButton* button : dialog.findChildren<QPushButton*>()) buttons.insert(button->text().toStdString());
   EXPECT_EQ(buttons, (std::multiset<std::string>{"Ack", "Ack", "Ack", "Quit", "Quit", "Quit", "Next", "+", "--", "Show",
@@ -142,11 +142,13 @@ TEST_F(AlarmWindow, TheAlarmsButtonShowsTheDialogWithItsGridAndGroupsAndHidesItA
   dialog_->Refresh();
   QApplication::processEvents();
   const QImage image = dialog.grab().toImage();
-  EXPECT_EQ(image.pixelColor(62 + 16, 30 + 7 + 6), QColor(0xFF, 0x00, 0x00));  // presented: row 0, group 1
-  EXPECT_EQ(image.pixelColor(112 + 16, 56 + 7 + 6), QColor(0x80, 0x80, 0x80));  // queued: row 1, group 2
-  EXPECT_EQ(image.pixelColor(62, 82 + 7), QColor(0, 0, 0));                      // removed: its outline
-  EXPECT_EQ(image.pixelColor(52, 200), QColor(0, 0, 0));                         // the first separator
-  EXPECT_EQ(image.pixelColor(200, 30 + 26 * 13), QColor(0, 0, 0));              // the last row line
+  // The grid's design pixels, drawn times the window's scale.
+  const auto at = [&](int x, int y) { return DesignScaled(dialog, QPoint(x, y)); };
+  EXPECT_EQ(image.pixelColor(at(62 + 16, 30 + 7 + 6)), QColor(0xFF, 0x00, 0x00));  // presented: row 0, group 1
+  EXPECT_EQ(image.pixelColor(at(112 + 16, 56 + 7 + 6)), QColor(0x80, 0x80, 0x80));  // queued: row 1, group 2
+  EXPECT_EQ(image.pixelColor(at(62, 82 + 7)), QColor(0, 0, 0));                      // removed: its outline
+  EXPECT_EQ(image.pixelColor(at(52, 200)), QColor(0, 0, 0));                         // the first separator
+  EXPECT_EQ(image.pixelColor(at(200, 30 + 26 * 13)), QColor(0, 0, 0));              // the last row line
   SaveScreenshot(dialog, "testclient_alarms.png");
 
   QTest::mouseClick(window_->findChild<QPushButton*>("BtnShowAlarms"), Qt::LeftButton);

@@ -34,7 +34,7 @@ TEST(MakroActionWindow, TypedTextsSwitchOkAndTheFormShowsItsFields) {
   EXPECT_EQ(cancel->text(), "&Cancel");
   EXPECT_TRUE(ok->isDefault());
   EXPECT_EQ(delay->value(), 1500);
-  EXPECT_EQ(action->width(), 377);
+  EXPECT_EQ(action->width(), DesignScaled(window, 377));
   EXPECT_TRUE(ok->isEnabled());
 
   SaveScreenshot(window, "testclient_makro_action.png");

@@ -88,8 +88,8 @@ TEST_F(TestClientProgram, TheProgramShowsItsElevenPagesAndSharedControlsAndEndsW
   ASSERT_FALSE(CurrentUserKeyExists(key));
   const int code = RunProgram({}, [&](QWidget& window) {
     EXPECT_EQ(window.windowTitle(), "TaviAPI Test Client");
-    EXPECT_EQ(window.size(), QSize(750, 644));
-    EXPECT_EQ(window.minimumSize(), QSize(750, 640));
+    EXPECT_EQ(window.size(), DesignScaled(window, QSize(750, 644)));
+    EXPECT_EQ(window.minimumSize(), DesignScaled(window, QSize(750, 640)));
     EXPECT_TRUE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
     auto* pages = Child<QTabWidget>(window, "PG_Actions");
     ASSERT_NE(pages, nullptr);
@@ -98,10 +98,11 @@ TEST_F(TestClientProgram, TheProgramShowsItsElevenPagesAndSharedControlsAndEndsW
     EXPECT_EQ(tabs, (Texts{"Server", "Video/DigIO", "Q-MakroPlayer", "Illuminators", "Global options", "DB viewer",
                            "DB filter", "System statistics", "Filter Halcyra", "Filter Mirrane", "Filter Plavik"}));
     EXPECT_EQ(pages->currentIndex(), 0);
-    // Its tabs wrap into rows above it; with them it takes the top 406 pixels.
+    // Its tabs wrap into rows above it; with them it takes the top 406 design pixels.
+    const int pagesHeight = DesignScaled(window, 406);
     QWidget* control = pages->parentWidget();
     ASSERT_EQ(control->objectName(), "PG_Actions");
-    EXPECT_EQ(control->height(), 406);
+    EXPECT_EQ(control->height(), pagesHeight);
     EXPECT_LT(control->mapTo(&window, QPoint(0, 0)).y(), 12);
     EXPECT_GT(pages->mapTo(control, QPoint(0, 0)).y(), 30);  // two rows of tabs at least
     for (const char* edit : {"Ed_Server", "Ed_User1", "Ed_Pwd1", "Ed_User2", "Ed_Pwd2"})
@@ -116,7 +117,7 @@ TEST_F(TestClientProgram, TheProgramShowsItsElevenPagesAndSharedControlsAndEndsW
       auto* button = Child<QPushButton>(window, name);
       ASSERT_NE(button, nullptr);
       EXPECT_TRUE(button->isVisible()) << name;
-      EXPECT_GT(button->mapTo(&window, QPoint(0, 0)).y(), 406) << name;  // below the pages
+      EXPECT_GT(button->mapTo(&window, QPoint(0, 0)).y(), pagesHeight) << name;  // below the pages
       buttons.push_back(button->text().toStdString());
     }
     EXPECT_EQ(buttons, (Texts{"Conn", "Dcon", "Rec", "Run", "Send", "Clear", "Load", "Save"}));
@@ -124,7 +125,7 @@ TEST_F(TestClientProgram, TheProgramShowsItsElevenPagesAndSharedControlsAndEndsW
     ASSERT_NE(logButton, nullptr);
     EXPECT_EQ(logButton->text(), "Log");
     EXPECT_TRUE(logButton->isChecked());
-    EXPECT_GT(logButton->mapTo(&window, QPoint(0, 0)).y(), 406);
+    EXPECT_GT(logButton->mapTo(&window, QPoint(0, 0)).y(), pagesHeight);
     EXPECT_EQ(Child<QPushButton>(window, "Btn_Connect")->toolTipDuration(), 20000);
     auto* commands = Child<QComboBox>(window, "CB_CommandList");
     EXPECT_TRUE(commands->isEditable());
@@ -141,10 +142,10 @@ TEST_F(TestClientProgram, TheProgramShowsItsElevenPagesAndSharedControlsAndEndsW
     SaveScreenshot(window, "testclient_main_window.png");
     // The log takes what the window grows; the pages keep their height.
     const int logHeight = log->height();
-    window.resize(900, 800);
+    window.resize(window.width() + 100, window.height() + 150);
     EXPECT_TRUE(QTest::qWaitFor([&] { return log->height() >= logHeight + 150; }, 5000));
-    EXPECT_EQ(control->height(), 406);
-    EXPECT_GT(control->width(), 850);
+    EXPECT_EQ(control->height(), pagesHeight);
+    EXPECT_GT(control->width(), window.width() - 50);
   });
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(CurrentUserKeyExists(key));  // written at the start, kept to the close

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "main_window_fixture.h"
+#include "dialogs/common/qt_test_main/widget_checks.h"
 
 namespace {
 
@@ -57,10 +58,10 @@ TEST_F(VideoDigIOWindow, TheLabelsSitAtTheirPlacesAndAnswerTheMouse) {
   Open();
   QWidget* page = window_->findChild<QWidget*>("TabSheet_VideoDigIO");
   ASSERT_NE(page, nullptr);
-  EXPECT_EQ(Label("Out_01_A")->mapTo(page, QPoint(0, 0)), QPoint(77, 34));
-  EXPECT_EQ(Label("PI_16_B")->mapTo(page, QPoint(0, 0)), QPoint(77 + 32 * 15, 330));
-  EXPECT_EQ(Label("StateBit_02_A_6")->geometry(), QRect(77 + 32 + 24, 115, 2, 6));
-  EXPECT_EQ(Label("Out_01_A")->size(), QSize(28, 13));
+  EXPECT_EQ(Label("Out_01_A")->mapTo(page, QPoint(0, 0)), DesignScaled(*page, QPoint(77, 34)));
+  EXPECT_EQ(Label("PI_16_B")->mapTo(page, QPoint(0, 0)), DesignScaled(*page, QPoint(77 + 32 * 15, 330)));
+  EXPECT_EQ(Label("StateBit_02_A_6")->geometry(), DesignScaled(*page, QRect(77 + 32 + 24, 115, 2, 6)));
+  EXPECT_EQ(Label("Out_01_A")->size(), DesignScaled(*page, QSize(28, 13)));
   EXPECT_EQ(Text("Out_16_B"), "32");
   EXPECT_EQ(Ground("Out_16_B"), kSilver);
   EXPECT_EQ(Text("Vin_03_A"), "-");
