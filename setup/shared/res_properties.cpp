@@ -92,8 +92,7 @@ TMemoState& AddNote(TFormState& form, const std::string& name, const std::string
 }
 
 void AddLine(TFormState& form, const std::string& name, const std::string& parent, int top) {
-  // An etched line across the page: the shape is the line's two pixels.
-  auto& line = Place<TShapeState>(form, name, parent, {0, top, TResProperties::kPageWidth, 2});
+  auto& line = Place<TShapeState>(form, name, parent, {-8, top, TResProperties::kPageWidth + 16, 17});
   line.Shape = TShapeKind::TopLine;
 }
 

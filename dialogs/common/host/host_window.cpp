@@ -482,6 +482,9 @@ void THostWindow::Populate(QWidget* container, const std::string& parent, TLayou
     int right = 0, bottom = 0;
     for (auto& [control, widget] : children) {
       widget->setGeometry(AbsoluteGeometry(*control, widget));
+      // A top-line bevel runs across to its container's edges, clipped: it needs no room.
+      if (control->Kind == TControlKind::Shape && static_cast<TShapeState*>(control)->Shape == TShapeKind::TopLine)
+        continue;
       right = std::max(right, widget->geometry().right() + 1);
       bottom = std::max(bottom, widget->geometry().bottom() + 1);
     }

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "dialogs/apidlgs/qt_tests/dialog_checks.h"
+#include "dialogs/common/qt_test_main/form_layout_check.h"
 #include "dialogs/mirrane/match_action_bytes.h"
 #include "dialogs/mirrane/message_buffer.h"
 #include "dialogs/mirrane/mrv_actions_dlgs.h"
@@ -276,6 +277,18 @@ TEST_F(MrvDialogs, TheFormOnAllTypesAsItLooks) {
         QTest::mouseClick(Button(form, "BtnCancel"), Qt::LeftButton);
       },
       [&] { return MrvActDlgs_ShowDialog(nullptr, &made, 0); });
+}
+
+TEST_F(MrvDialogs, TheFormIsDrawnWhole) {
+  void* made = nullptr;
+  std::string verdict = "not shown";
+  WithForm(
+      [&](QWidget& form) {
+        verdict = ShownFormVerdict("MrvActionsDlgs", form, "TMrvActionsDlg");
+        QTest::mouseClick(Button(form, "BtnCancel"), Qt::LeftButton);
+      },
+      [&] { return MrvActDlgs_ShowDialog(nullptr, &made, 0); });
+  EXPECT_EQ(verdict, "");
 }
 
 }  // namespace

@@ -41,6 +41,7 @@
 #include "dialogs/common/form_registry.h"
 #include "dialogs/common/host/host_tool_bar.h"
 #include "dialogs/common/host/host_window.h"
+#include "dialogs/common/qt_test_main/form_layout_check.h"
 #include "dialogs/common/host/library_application.h"
 #include "dialogs/common/host/qt_dialog_services.h"
 #include "dialogs/common/qt_test_main/showing_counter.h"
@@ -449,6 +450,7 @@ TEST_F(RealServer, ConnectReadsTheSetupANewUserGoesToTheServerAndDisconnectIsLog
 
   // A new user "Anna" through the user list.
   WhenModal("TTQX_DlgNewUser", [](QWidget& dialog) {
+    EXPECT_EQ(ShownFormVerdict(dialog), "");
     auto* name = dialog.findChild<QLineEdit*>("Edit_Name");
     ASSERT_NE(name, nullptr);
     QTest::keyClicks(name, "Anna");

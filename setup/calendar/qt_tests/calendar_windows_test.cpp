@@ -25,11 +25,13 @@
 #include "dialogs/common/host/host_up_down.h"
 #include "dialogs/common/host/host_window.h"
 #include "dialogs/common/host/qt_dialog_services.h"
+#include "dialogs/common/qt_test_main/form_layout_check.h"
 #include "dialogs/common/qt_test_main/widget_checks.h"
 #include "dialogs/common/regional_settings.h"
 #include "setup/calendar/holidays_form.h"
 #include "setup/calendar/tests/calendar_fixture.h"
 #include "setup/calendar/time_range_check.h"
+#include "setup/calendar/holiday_definitions_form.h"
 #include "setup/calendar/time_range_option_dlg.h"
 #include "setup/calendar/time_range_settings.h"
 #include "setup/calendar/time_ranges_form.h"
@@ -92,6 +94,7 @@ TEST_F(CalendarWindows, TheEditorOfANewTimeRangeIsTypedIntoAndPaintedWithTheMous
     EXPECT_EQ(first->CellRect(1, 0).left() - first->CellRect(0, 0).left(), 8);
     EXPECT_EQ(first->CellRect(0, 0).height(), 15);  // 16 with the grid line
     SaveScreenshot(window, "time_range_settings.png");
+    EXPECT_EQ(ShownFormVerdict(window), "");
 
     QTest::keyClicks(name, "Lunch");
     EXPECT_TRUE(ok->isEnabled());
@@ -191,6 +194,7 @@ TEST_F(CalendarWindows, PublicHolidaysShowTheSelectedHolidayAndExportAsksForADes
     auto* exportButton = Child<QPushButton>(window, "btnExportToHDF");
     EXPECT_FALSE(exportButton->isVisible());
     SaveScreenshot(window, "public_holidays.png");
+    EXPECT_EQ(ShownFormVerdict(window), "");
     QTest::keyClick(list, Qt::Key_E, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_TRUE(exportButton->isVisible());
     QTest::mouseClick(Child<QPushButton>(window, "btnCancel"), Qt::LeftButton);
@@ -295,6 +299,7 @@ TEST_F(CalendarWindows, TheTimeRangeListShowsRestOfTimeBelowTheTimeRangesAndMove
     EXPECT_FALSE(Child<QPushButton>(window, "btnUp")->isEnabled());
     EXPECT_TRUE(Child<QPushButton>(window, "btnDown")->isEnabled());
     SaveScreenshot(window, "time_ranges.png");
+    EXPECT_EQ(ShownFormVerdict(window), "");
     QTest::mouseClick(Child<QPushButton>(window, "btnDown"), Qt::LeftButton);
     EXPECT_EQ(list->topLevelItem(0)->text(0), "B");
     EXPECT_TRUE(list->topLevelItem(1)->isSelected());
@@ -331,6 +336,7 @@ TEST_F(CalendarWindows, CompanyVacationsShowTheirPeriodsAndAddOneWithTheButton) 
     EXPECT_TRUE(name->hasFocus());
     EXPECT_EQ(name->text(), "New vacation");
     SaveScreenshot(window, "company_vacations.png");
+    EXPECT_EQ(ShownFormVerdict(window), "");
     QTest::mouseClick(Child<QPushButton>(window, "btnOK"), Qt::LeftButton);
     EXPECT_FALSE(window.isVisible());
   });
@@ -392,6 +398,16 @@ TEST_F(CalendarWindows, TheOptionDialogDisablesTheQueueCheckWithTheChangeCheck) 
   EXPECT_TRUE(reached);
   EXPECT_FALSE(rest.UnconditionalChange);
   EXPECT_TRUE(rest.DeleteDatabaseQueue);
+}
+
+// The choice of a holiday definition file, drawn whole.
+TEST(HolidayDefinitionsWindow, IsDrawnWhole) {
+  TSelectHolidayDefinitionsModel form;
+  form.Create();
+  THostWindow& window = HostWindowOf(form);
+  window.Open();
+  EXPECT_EQ(ShownFormVerdict(window), "");
+  window.done(0);
 }
 
 }  // namespace

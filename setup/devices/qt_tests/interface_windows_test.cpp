@@ -16,6 +16,7 @@
 
 #include "dialogs/common/form_registry.h"
 #include "dialogs/common/host/host_window.h"
+#include "dialogs/common/qt_test_main/form_layout_check.h"
 #include "dialogs/common/host/qt_dialog_services.h"
 #include "setup/devices/device_forms.h"
 #include "setup/devices/interfaces_dialog.h"
@@ -103,6 +104,7 @@ TEST_F(InterfaceWindows, KeyboardClientDialogListsItsInterfaces) {
   EXPECT_EQ(list->topLevelItem(1)->text(2), "");
   EXPECT_EQ(window.findChild<QLineEdit*>("E_Description")->text(), "Front desk");
   SaveScreenshot(window, "taviset_keyboard_client_dialog.png");
+  EXPECT_EQ(ShownFormVerdict(window), "");
   window.findChild<QPushButton*>("BT_Cancel")->click();
   EXPECT_EQ(form.ModalResult(), ModalResult::Cancel);
 }
@@ -116,6 +118,7 @@ TEST_F(InterfaceWindows, KeyboardInterfaceDialogShowsItsPortGroupWithoutEcho) {
   EXPECT_EQ(window.findChild<QCheckBox*>("SP_CB_Echo"), nullptr);
   EXPECT_EQ(window.findChild<QLineEdit*>("EdIpHost")->text(), "localhost");
   SaveScreenshot(window, "taviset_keyboard_interface_dialog.png");
+  EXPECT_EQ(ShownFormVerdict(window), "");
   window.findChild<QPushButton*>("BT_Cancel")->click();
 }
 
@@ -133,6 +136,7 @@ TEST_F(InterfaceWindows, DialogOfSeveralInterfacesShowsStarsAndAGreyBox) {
   EXPECT_EQ(window.findChild<QLineEdit*>("E_Description")->text(), "***");
   EXPECT_EQ(window.findChild<QCheckBox*>("CB_Enabled")->checkState(), Qt::PartiallyChecked);
   SaveScreenshot(window, "taviset_keyboard_interfaces_dialog.png");
+  EXPECT_EQ(ShownFormVerdict(window), "");
   window.findChild<QPushButton*>("BT_Ok")->click();
   EXPECT_TRUE(desk->Interfaces().InterfaceAt(0)->IsEnabled());
   EXPECT_FALSE(desk->Interfaces().InterfaceAt(1)->IsEnabled());

@@ -14,7 +14,9 @@
 
 #include "dialogs/common/form_registry.h"
 #include "dialogs/common/host/host_window.h"
+#include "dialogs/common/qt_test_main/form_layout_check.h"
 #include "dialogs/common/qt_test_main/widget_checks.h"
+#include "setup/logic/add_second_user_dialog.h"
 #include "setup/logic/user_config_dialog.h"
 #include "setup/toolkit/browse/tests/browse_test_setup.h"
 #include "setup/toolkit/setup_connection.h"
@@ -91,6 +93,18 @@ TEST_F(UserConfigWindow, ShowsTheRightsTheirGenericNamesAndTheSecondUsers) {
   CurrentSetupReference() = nullptr;
   manager.reset();
   CurrentSetupReference() = &Model();
+}
+
+// The dialog that adds a second user, drawn whole.
+TEST_F(UserConfigWindow, TheSecondUserDialogIsDrawnWhole) {
+  auto* anna = new CUser(&Model(), 20, "Anna", "", "", "", "", 0, 2);
+  ASSERT_TRUE(Model().Users().AddUser(anna, true));
+  TAddSecondUserDlg dialog(Model(), *anna);
+  dialog.Create();
+  THostWindow& window = HostWindowOf(dialog);
+  window.Open();
+  EXPECT_EQ(ShownFormVerdict(window), "");
+  window.done(0);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/common/host/host_window.h"
+#include "dialogs/common/qt_test_main/form_layout_check.h"
 #include "dialogs/common/qt_test_main/widget_checks.h"
 #include "setup/routing/monitor_group_dialog.h"
 #include "setup/toolkit/browse/tests/browse_test_setup.h"
@@ -57,6 +58,7 @@ TEST_F(MonitorGroupWindow, ShowsTheGroupAndSortsItsOutputsByNameBeforeOk) {
   for (const char* button : {"Button_Add", "Button_Remove", "BT_Ok", "BT_Cancel"})
     EXPECT_NE(window.findChild<QPushButton*>(button), nullptr) << button;
   SaveScreenshot(window, "taviset_remote_monitor_group.png");
+  EXPECT_EQ(ShownFormVerdict("TaviSet.TVR_DlgMonitorGroup", window, "TVR_DlgMonitorGroup"), "");
 
   // The first click on "Name" sorts descending, the second ascending; OK
   // stores the outputs in the order shown.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/common/host/host_window.h"
+#include "dialogs/common/qt_test_main/form_layout_check.h"
 #include "dialogs/common/qt_test_main/widget_checks.h"
 #include "setup/routing/routing_dialog.h"
 #include "setup/routing/video_link_dialog.h"
@@ -79,6 +80,7 @@ TEST_F(RoutingWindow, ShowsGroupsAndPathsWithTheirStateAndOkWritesTheCopy) {
   ASSERT_NE(addPath, nullptr);
   EXPECT_TRUE(addPath->isEnabled());
   SaveScreenshot(window, "taviset_video_routing.png");
+  EXPECT_EQ(ShownFormVerdict("TaviSet.TVR_Dialog_Main", window, "TVR_Dialog_Main"), "");
 
   // The working copy's objects are not the setup's; OK writes the copy back.
   EXPECT_NE(groups->topLevelItem(0)->text(0).toStdString(), "");
@@ -114,6 +116,7 @@ TEST_F(RoutingWindow, PathDialogShowsItsLinksAndTheLinkDialogItsInactiveEndInRed
   ASSERT_EQ(links->topLevelItemCount(), 1);
   EXPECT_EQ(Row(links, 0), (QStringList{"===>", "3", "Out 3", "--->", "7", "Cam 7", "===>"}));
   SaveScreenshot(window, "taviset_video_path.png");
+  EXPECT_EQ(ShownFormVerdict("TaviSet.TVR_DlgVideoPath1", window, "TVR_DlgVideoPath1"), "");
   window.close();
 
   CVR_VideoLink record = path->VideoLinks.GetAt(0);
@@ -132,6 +135,7 @@ TEST_F(RoutingWindow, PathDialogShowsItsLinksAndTheLinkDialogItsInactiveEndInRed
   EXPECT_TRUE(inputWarning->font().bold());
   EXPECT_EQ(inputWarning->palette().color(QPalette::Text), QColor(Qt::red));
   SaveScreenshot(linkWindow, "taviset_video_link.png");
+  EXPECT_EQ(ShownFormVerdict("TaviSet.TVR_DlgVideoLink1", linkWindow, "TVR_DlgVideoLink1"), "");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "dialogs/common/dialog_services.h"
 #include "dialogs/common/host/host_window.h"
 #include "dialogs/common/host/qt_dialog_services.h"
+#include "dialogs/common/qt_test_main/form_layout_check.h"
 #include "dialogs/common/qt_test_main/widget_checks.h"
 #include "setup/toolkit/browse/browse_error_codes.h"
 #include "setup/toolkit/browse/browse_functions.h"
@@ -80,6 +81,7 @@ TEST_F(BrowseWindow, VideoInputsBrowserAnswersTheDoubleClickedRow) {
     EXPECT_EQ(box->count(), 4);
     EXPECT_EQ(box->currentText(), "All usable");
     SaveScreenshot(*modal, "taviset_browse_video_inputs.png");
+    EXPECT_EQ(ShownFormVerdict(*modal), "");
     QTreeWidgetItem* hall = Row(*tree, "3");
     ASSERT_NE(hall, nullptr);
     // A double click starts with a click that selects the row.

@@ -15,6 +15,7 @@
 #include "dialogs/common/basic_controls.h"
 #include "dialogs/common/host/host_list.h"
 #include "dialogs/common/host/host_window.h"
+#include "dialogs/common/qt_test_main/form_layout_check.h"
 #include "dialogs/common/qt_test_main/widget_checks.h"
 #include "dialogs/common/scripted_dialog_services.h"
 #include "dialogs/common/tree_view_state.h"
@@ -105,6 +106,7 @@ TEST_F(RegistryWindow, ShowsTheDefaultSetupWithMenusGridAndPath) {
   EXPECT_GE(grid->rowCount(), 1);
   EXPECT_FALSE(grid->item(0, 0)->text().isEmpty());
   SaveScreenshot(window, "taviset_registry_editor.png");
+  EXPECT_EQ(ShownFormVerdict(window), "");
 }
 
 TEST_F(RegistryWindow, RenamesAKeyInPlace) {

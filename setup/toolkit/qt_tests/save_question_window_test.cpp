@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/common/host/host_window.h"
+#include "dialogs/common/qt_test_main/form_layout_check.h"
 #include "dialogs/common/qt_test_main/widget_checks.h"
 #include "setup/toolkit/save_question.h"
 
@@ -39,6 +40,7 @@ TEST(SaveQuestionWindow, ConnectedToTheServerItOffersTheServerAndNoAnswers7) {
   EXPECT_TRUE(Choice(window, "Server")->isEnabled());
   EXPECT_TRUE(window.findChild<QPushButton*>("BT_Yes")->isDefault());
   SaveScreenshot(window, "taviset_save_question.png");
+  EXPECT_EQ(ShownFormVerdict(window), "");
 
   // The file chosen instead, then No.
   QTest::mouseClick(Choice(window, "File"), Qt::LeftButton);
