@@ -22,8 +22,6 @@ THostUpDown::THostUpDown(QWidget* parent)
     : QWidget(parent), m_up(Arrow(this, Qt::UpArrow, "up")), m_down(Arrow(this, Qt::DownArrow, "down")) {
   setFocusPolicy(Qt::NoFocus);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  const QLineEdit edit;  // as tall as the edit beside it
-  m_size = QSize(17, edit.sizeHint().height());
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -35,4 +33,12 @@ THostUpDown::THostUpDown(QWidget* parent)
   connect(m_down, &QToolButton::clicked, this, [this] {
     if (OnStep) OnStep(false);
   });
+}
+
+QSize THostUpDown::sizeHint() const {
+  // The window's font, not the application's: an edit measured without a
+  // parent is as tall as the machine's default face makes it.
+  QLineEdit edit;
+  edit.setFont(font());
+  return {17, edit.sizeHint().height()};
 }

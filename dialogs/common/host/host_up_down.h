@@ -15,11 +15,11 @@ class THostUpDown : public QWidget {
   std::function<void(bool up)> OnStep;
   QToolButton* UpArrow() const { return m_up; }
   QToolButton* DownArrow() const { return m_down; }
-  QSize sizeHint() const override { return m_size; }
-  QSize minimumSizeHint() const override { return m_size; }
+  // As tall as an edit in this widget's font.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
 
  private:
   QToolButton* m_up;
   QToolButton* m_down;
-  QSize m_size;
 };
