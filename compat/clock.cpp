@@ -10,9 +10,11 @@ namespace {
 
 std::atomic<Clock*> g_override{nullptr};
 
+// Never destroyed: the static objects of other libraries still read the time
+// while they go at exit (a line logged from a destructor carries its time).
 SystemClock& RealClock() {
-  static SystemClock clock;
-  return clock;
+  static SystemClock* const clock = new SystemClock;
+  return *clock;
 }
 
 Clock& Current() {
