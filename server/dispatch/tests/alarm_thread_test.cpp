@@ -54,7 +54,8 @@ TEST_F(AlarmThreadTest, AnAckThatComesBeforeTheDisplayedAlarmIsShownAcknowledges
     ack->SetSender(kOperator);
     H.Thread->Post(ack);
   };
-  ASSERT_TRUE(H.Thread->StartThread(false, false));
+  // As the server starts it: the thread's own reference goes with its end.
+  ASSERT_TRUE(H.Thread->StartThread(false, true));
   auto* start = new CActStartAlarm(kOperator, 5, "", "");
   start->SetSender(kOperator);
   H.Thread->Post(start);
