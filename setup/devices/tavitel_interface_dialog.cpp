@@ -219,7 +219,14 @@ TTaviTelIfDlg::TTaviTelIfDlg(const TFormRegistry* forms)
   On("BT_Ok", TEventKind::Click, [this](TFormEvent&) { Confirm(); });
 }
 
-TTaviTelIfDlg::~TTaviTelIfDlg() = default;
+TTaviTelIfDlg::~TTaviTelIfDlg() {
+  // A dialog that goes while it shows (its window never closed) still holds
+  // its copies of the mappings and its references to the keys and illuminators.
+  for (CTaviTelDlg_LVObj* object : std::initializer_list<CTaviTelDlg_LVObj*>{m_vis.get(), m_vos.get()})
+    if (object) ReleaseItems(*object, true);
+  for (CTaviTelDlg_LVObj* object : std::initializer_list<CTaviTelDlg_LVObj*>{m_ics.get(), m_ils.get()})
+    if (object) ReleaseItems(*object, false);
+}
 
 void TTaviTelIfDlg::SetInterface(CKC0_SO_Interface* iface) { m_iface = dynamic_cast<CTaviTelInterface*>(iface); }
 

@@ -698,4 +698,31 @@ TEST_F(TaviTelInterfaceDialog, TheIOClientDialogOpensItAndItOpensEachResourceDia
   client->Click("TC_BT_Cancel");
 }
 
+// Forms go with their registry, also one whose window was never closed: the
+// dialog's copies of the mappings (each holds its interface) and its
+// references to the keys and illuminators go with it.
+TEST_F(TaviTelInterfaceDialog, ADialogThatGoesWhileItShowsLetsGoOfItsCopiesAndReferences) {
+  Link(tel, 1, 1, true);
+  TInputContact* key = Key(999, 50, "Tel F1");
+  TIlluminator* lamp = Lamp(1, 60, "Lamp");
+  const int32_t interfaceRefs = tel->RefCount();
+  const int32_t keyRefs = key->RefCount();
+  const int32_t lampRefs = lamp->RefCount();
+  {
+    TFormRegistry own;
+    RegisterDeviceForms(own);
+    own.CreateAll();
+    auto* shown = own.FindAs<TTaviTelIfDlg>("TTaviTelIfDlg");
+    ASSERT_NE(shown, nullptr);
+    shown->SetInterface(tel);
+    shown->BeginShow(false);
+    ASSERT_TRUE(shown->IsShowing());
+    ASSERT_EQ(shown->Form().Get<TListViewState>("TT_LV_VideoInput").Count(), 1);
+    EXPECT_GT(tel->RefCount(), interfaceRefs) << "the mapping's copy holds the interface";
+  }
+  EXPECT_EQ(tel->RefCount(), interfaceRefs);
+  EXPECT_EQ(key->RefCount(), keyRefs);
+  EXPECT_EQ(lamp->RefCount(), lampRefs);
+}
+
 }  // namespace
