@@ -43,6 +43,21 @@ class RecordingScheduler final : public CSrvTimeSchedulerRef {
   std::vector<std::string> Delayed;
 };
 
+// The event handler of a server whose test drives the passes itself: no
+// thread of its own, whose passes at the clock's time would stop the test's
+// events between two of its passes.
+class IdleEventHandler final : public CServerEventHandlerRef {
+ public:
+  using CServerEventHandlerRef::CServerEventHandlerRef;
+  bool Start(int32_t, int32_t& state) override { return (state = 0) == 0; }
+  bool Stop(int32_t, int32_t& state) override { return (state = 0) == 0; }
+  void Post(CTaviMessage* message) override { message->Release(); }
+  void GetStatistics(int32_t values[4]) override {
+    for (int i = 0; i < 4; ++i) values[i] = 0;
+  }
+  void ClearQueue() override {}
+};
+
 // A template whose action cannot be built.
 class ThrowingTemplate final : public CMatchAction {
  public:
@@ -76,8 +91,9 @@ class Events : public ::testing::Test {
     factory.TimeScheduler = [this](TaviServerGlobalVarsRef& globals) {
       return m_scheduler = new RecordingScheduler(globals);
     };
-    factory.EventHandler = [this](TaviServerGlobalVarsRef& globals) {
-      return m_handler = new CServerEventHandler(globals);
+    factory.EventHandler = [this](TaviServerGlobalVarsRef& globals) -> CServerEventHandlerRef* {
+      if (m_ownPasses) return new IdleEventHandler(globals);
+      return new CServerEventHandler(globals);
     };
     m_server = std::make_unique<CTaviServer>(std::move(factory));
   }
@@ -103,9 +119,10 @@ class Events : public ::testing::Test {
     AddTo(door.OnStop(), Custom(9, "off", 1500));
     return door;
   }
-  // Drives the thread's pass directly, on the test's thread.
+  // Drives the thread's pass directly, on the test's thread, at the time given.
   void Pass(CAction* action, int64_t now) {
     if (m_thread == nullptr) {
+      m_ownPasses = true;
       m_server->Start();
       m_thread = new CEventThread(m_server->GetGlobals());
     }
@@ -123,7 +140,8 @@ class Events : public ::testing::Test {
   CServerServerSetup m_setup{&ServerRessourceFactory()};
   RecordingDispatcher* m_dispatcher = nullptr;
   RecordingScheduler* m_scheduler = nullptr;
-  CServerEventHandler* m_handler = nullptr;
+  // The passes come from Pass alone: the server's event handler runs no thread.
+  bool m_ownPasses = false;
   CEventThread* m_thread = nullptr;
   std::unique_ptr<CTaviServer> m_server;
 };
