@@ -29,6 +29,15 @@ class CLockedVector {
   // Read by the lock's holder only.
   int32_t LockDepth() const { return m_lockDepth; }
 
+  // Lockable, so that std::scoped_lock takes two vectors together.
+  void lock() { Lock(); }
+  void unlock() { Unlock(); }
+  bool try_lock() {
+    if (!m_section.TryEnter()) return false;
+    ++m_lockDepth;
+    return true;
+  }
+
  private:
   CXCriticalSection m_section;
   int32_t m_lockDepth = 0;

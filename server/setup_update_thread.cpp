@@ -1,5 +1,7 @@
 #include "server/setup_update_thread.h"
 
+#include <mutex>
+
 #include "messages/command_message.h"
 #include "base/debug_out.h"
 #include "base/multi_lock.h"
@@ -178,8 +180,8 @@ void CSetupUpdateThread::RunUpdate(std::unique_ptr<NewSetupInfo> info) {
 
 void CarryUsersOver(CUserList& old_list, CUserList& new_list, CSetupGeneration* generation) {
   auto* changed = new CCommandSetupChanged;
-  CUserListLock old_lock(&old_list);
-  CUserListLock new_lock(&new_list);
+  // Two user lists: taken together (setupmodel/lock_order.h).
+  std::scoped_lock both(old_list, new_list);
   old_list.ForEachUser([&](CGeneralUser& old_entry) {
     CGeneralUser* old_user = &old_entry;
     CGeneralUser* new_user = FindListUser(new_list, old_user->GetName().c_str());

@@ -150,6 +150,8 @@ void CKC0_SO_Client::SaveClientPart(TQsmRegNode& clients) {
 }
 
 void CKC0_SO_Client::WithdrawInterfaces(CUserList& users) {
+  // The users before the interfaces (lock_order.h).
+  CAutoLock<CUserList> usersLock(users);
   CAutoLock<CUserList> lock(m_interfaces);
   for (int32_t i = 0; i < m_interfaces.Count(); ++i) {
     CKC0_SO_Interface* iface = m_interfaces.InterfaceAt(i);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -167,6 +168,20 @@ void TRessourceList::Unlock() {
   m_nameIndex.Unlock();
   m_globalIndex.Unlock();
   m_localIndex.Unlock();
+}
+
+bool TRessourceList::try_lock() {
+  if (!m_localIndex.try_lock()) return false;
+  if (!m_globalIndex.try_lock()) {
+    m_localIndex.Unlock();
+    return false;
+  }
+  if (!m_nameIndex.try_lock()) {
+    m_globalIndex.Unlock();
+    m_localIndex.Unlock();
+    return false;
+  }
+  return true;
 }
 
 bool TRessourceList::Insert(TRessource* resource) {
@@ -445,8 +460,8 @@ void TRessourceList::ReinitializeAll() {
 
 void TRessourceList::TakeOverRuntimeState(TRessourceList& previous) {
   if (&previous == this) return;
-  TRessourceListLock lock(*this);
-  TRessourceListLock lockPrevious(previous);
+  // Two lists of one kind: taken together (lock_order.h).
+  std::scoped_lock both(*this, previous);
   SortInLoaded();
   previous.SortInLoaded();
   int32_t i = 0;

@@ -64,6 +64,10 @@ class TRessourceList {
 
   void Lock();
   void Unlock();
+  // Lockable, so that std::scoped_lock takes two lists together.
+  void lock() { Lock(); }
+  void unlock() { Unlock(); }
+  bool try_lock();
 
   // Takes a resource that the list holds out of the three indexes.
   void Remove(TRessource* resource);

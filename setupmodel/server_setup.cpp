@@ -1,5 +1,7 @@
 #include "setupmodel/server_setup.h"
 
+#include <mutex>
+
 #include "base/debug_out.h"
 #include "setupmodel/users.h"
 
@@ -229,8 +231,8 @@ void CServerSetupObject::MatchTimeRangeOptions() {
 // ---- CServerServerSetup ----
 
 void TakeOverRuntimeStates(TRessourceList& newList, TRessourceList& oldList) {
-  TRessourceListLock newLock(newList);
-  TRessourceListLock oldLock(oldList);
+  // Two lists of one kind: taken together (lock_order.h).
+  std::scoped_lock both(newList, oldList);
   int32_t i = newList.First();
   int32_t j = oldList.First();
   while (i >= 0 && j >= 0) {

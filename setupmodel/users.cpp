@@ -1,6 +1,7 @@
 #include "setupmodel/users.h"
 
 #include "base/exception.h"
+#include "setupmodel/lock_order.h"
 #include "setupmodel/ptr_vector_walk.h"
 #include "setupmodel/server_setup.h"
 #include "setupmodel/setup_values.h"
@@ -72,7 +73,7 @@ void CSecondUserList::Save(TQsmRegNode& node) {
 }
 
 void CSecondUserList::Bind(CServerSetupObject* setup) {
-  CAutoLock<CSecondUserList> lock(*this);
+  TSecondUserListLock lock(setup, *this);
   ForEach([&](CSecondUser* entry) {
     CGeneralUser* user = setup != nullptr ? setup->Users().FindByID(entry->GetUserID()) : nullptr;
     if (user != nullptr && user->GetKind() == USER_KIND_OPERATOR && user != m_owner)

@@ -349,6 +349,8 @@ bool TTaviIOClientConfigDlg::RemoveByType(CKC0_SO_Interface& iface) {
     case INTERFACE_HVX:
     case INTERFACE_RAW:
     case INTERFACE_QLT: {
+      // The setup's users before the client's interfaces (setupmodel/lock_order.h).
+      CAutoLock<CUserList> users(setup->Users());
       CAutoLock<CUserList> lock(client->Interfaces());
       TakeInterfaceOut(*setup, &iface);
       return true;

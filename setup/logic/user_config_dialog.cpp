@@ -11,6 +11,7 @@
 #include "setup/toolkit/message_dialogs.h"
 #include "setup/toolkit/setup_object_manager.h"
 #include "setupmodel/edit/user_edit.h"
+#include "setupmodel/lock_order.h"
 #include "setupmodel/right_profile.h"
 #include "setupmodel/server_setup.h"
 #include "setupmodel/user_list.h"
@@ -156,7 +157,7 @@ void TUserConfigDlg::FormActivate() {
   auto* user = dynamic_cast<CUser*>(Current);
   if (user != nullptr && Current->GetUserID() != kSysAdminID && Current->GetKind() == USER_KIND_OPERATOR) {
     CSecondUserList& seconds = user->SecondUsers();
-    CAutoLock<CSecondUserList> lock(seconds);
+    TSecondUserListLock lock(setup, seconds);
     seconds.ForEach([&](CSecondUser* entry) {
       // An entry whose user left the setup is repaired away.
       CGeneralUser* second = entry->GetUser();

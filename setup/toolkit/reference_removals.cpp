@@ -105,6 +105,8 @@ void RemoveFromPhoenixSegments(CPhoenixInterface& phoenix, Contact* contact, boo
 }  // namespace
 
 void TakeInterfaceOut(CServerSetupObject& setup, CKC0_SO_Interface* iface) {
+  // Out of both lists at once, the setup's users first (setupmodel/lock_order.h).
+  CAutoLock<CUserList> users(setup.Users());
   iface->AddRef();
   iface->ReleaseReferences();
   if (CKC0_SO_Client* client = iface->GetClient()) client->Interfaces().RemoveUser(iface);

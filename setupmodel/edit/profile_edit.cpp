@@ -1,5 +1,7 @@
 #include "setupmodel/edit/profile_edit.h"
 
+#include <mutex>
+
 #include "setupmodel/resource.h"
 #include "setupmodel/video_resource.h"
 #include "setupmodel/tours_cycles.h"
@@ -8,8 +10,8 @@ namespace {
 
 template <class Entry, class Make>
 void Copy(TProfileList<Entry>& from, TProfileList<Entry>& to, Make make) {
-  CAutoLock<TProfileList<Entry>> lockFrom(from);
-  CAutoLock<TProfileList<Entry>> lockTo(to);
+  // Two lists of one kind: taken together (setupmodel/lock_order.h).
+  std::scoped_lock both(from, to);
   to.Clear();
   for (int32_t i = 0; i < from.Count(); ++i) {
     Entry* copy = make(*from.Get(i));
