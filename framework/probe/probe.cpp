@@ -3,11 +3,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <set>
+#include <sstream>
+#include <thread>
 
 #include "framework/base/digests.h"
 #include "framework/base/exception.h"
@@ -22,6 +27,41 @@ namespace {
 std::map<std::string, const Command*>& Table() {
   static std::map<std::string, const Command*> table;
   return table;
+}
+
+// The inodes of this process's sockets ("socket:[inode]" links in /proc/self/fd).
+std::set<unsigned long> OwnSocketInodes() {
+  std::set<unsigned long> inodes;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+    const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+    if (error || target.rfind("socket:[", 0) != 0) continue;
+    inodes.insert(std::strtoul(target.c_str() + 8, nullptr, 10));
+  }
+  return inodes;
+}
+
+// A line of /proc/net/tcp or tcp6 says that one of these sockets listens on the port:
+// "sl local_address rem_address st tx_queue:rx_queue tr:tm->when retrnsmt uid timeout inode".
+bool OwnSocketListensOn(int32_t port) {
+  const std::set<unsigned long> own = OwnSocketInodes();
+  constexpr const char* kListenState = "0A";
+  for (const char* table : {"/proc/self/net/tcp", "/proc/self/net/tcp6"}) {
+    std::ifstream lines(table);
+    std::string line;
+    std::getline(lines, line);  // the column heads
+    while (std::getline(lines, line)) {
+      std::istringstream fields(line);
+      std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout;
+      unsigned long inode = 0;
+      if (!(fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode))
+        continue;
+      const size_t colon = local.rfind(':');
+      if (state != kListenState || colon == std::string::npos) continue;
+      if (std::strtol(local.c_str() + colon + 1, nullptr, 16) == port && own.count(inode) != 0) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -209,6 +249,15 @@ int RunProbe(const char* program, const char* note, int argc, char** argv) {
   } catch (const std::out_of_range& e) {
     return BadArguments(program, *command, e.what());
   }
+}
+
+bool AwaitOwnListeningPort(int32_t port, int timeout_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (!OwnSocketListensOn(port)) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
 }
 
 }  // namespace zantor_probe

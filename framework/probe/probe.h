@@ -73,5 +73,9 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path);
 void CreatePrivateFile(const std::string& path);
 // A pooled buffer holding the bytes of the hexadecimal text.
 Zantor::Buffer::PtrType BufferFromHex(const std::string& text);
+// Waits up to timeout_ms for a socket of this process to listen on the TCP
+// port (a listener thread opens its port after it started); false when none
+// did.
+bool AwaitOwnListeningPort(int32_t port, int timeout_ms);
 
 }  // namespace zantor_probe

@@ -111,15 +111,20 @@ def free_port():
 
 
 def connect(port, source="127.0.0.1"):
+    """Once the probe says "listening" its port takes connections: no second try."""
+    return socket.create_connection(("127.0.0.1", port), timeout=TIMEOUT, source_address=(source, 0))
+
+
+def connect_when_listening(port):
+    """A listener's thread opens its port after StartListen returned: polls the port until it listens."""
     deadline = time.monotonic() + TIMEOUT
     while True:
         try:
-            sock = socket.create_connection(("127.0.0.1", port), timeout=TIMEOUT, source_address=(source, 0))
-            return sock
+            return connect(port)
         except ConnectionRefusedError:
             if time.monotonic() > deadline:
                 raise
-            time.sleep(0.02)  # polls the port until the accept thread listens
+            time.sleep(0.02)
 
 
 def send_record(sock, data):
@@ -563,6 +568,15 @@ class RawListener(ListenerCase):
             self.assertTrue(peer.peer_closed(sock))
             sock.close()
         self.assertEqual(listener.nothing_more(), [["stopped"]])
+
+    def test_a_connect_at_once_after_listening_is_accepted_100_times(self):
+        for _ in range(100):
+            listener = self.listen("--raw")
+            sock = connect(listener.port)
+            send_record(sock, b"at once")
+            self.assertTrue(peer.peer_closed(sock))
+            sock.close()
+            listener.close()
 
     def test_after_stop_the_port_refuses_and_a_second_stop_does_nothing(self):
         listener = self.listen("--raw")

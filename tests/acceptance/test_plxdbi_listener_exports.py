@@ -22,8 +22,8 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import zantor_crypto_peer as peer  # noqa: E402
 from netns import run_isolated  # noqa: E402
-from test_plxdbi_listener import (ID, TREE_SOURCE, connect, encipher_password, first_message, free_port,  # noqa: E402
-                                  probe_text, read_record, send_record, xml_text)
+from test_plxdbi_listener import (ID, TREE_SOURCE, connect_when_listening, encipher_password,  # noqa: E402
+                                  first_message, free_port, probe_text, read_record, send_record, xml_text)
 from test_plxdbi_utility import last_error  # noqa: E402
 
 BIN = os.environ.get("HALCYRA_BIN_DIR", os.path.join(os.path.dirname(__file__), "../../build/bin"))
@@ -110,7 +110,7 @@ class ListenerExports(unittest.TestCase):
         handle = self.create_raw(7, 9)
         port, result = self.listen(handle)
         self.ok(result)
-        sock = connect(port)
+        sock = connect_when_listening(port)
         send_record(sock, b"anything")
         self.assertTrue(peer.peer_closed(sock))
         sock.close()
@@ -120,14 +120,14 @@ class ListenerExports(unittest.TestCase):
         # A new start listens on the new port only.
         again, result = self.listen(handle)
         self.ok(result)
-        connect(again).close()
+        connect_when_listening(again).close()
         self.ok(self.lib.PlxListener_StopListen(handle))
 
     def test_destroy_removes_the_handle_and_stops_listening(self):
         handle = self.create_raw()
         port, result = self.listen(handle)
         self.ok(result)
-        connect(port).close()
+        connect_when_listening(port).close()
         self.ok(self.lib.PlxListener_Destroy(handle))
         self.assert_refused(port)
         for result in (self.lib.PlxListener_Destroy(handle), self.lib.PlxListener_StopListen(handle)):
@@ -153,7 +153,7 @@ class ListenerExports(unittest.TestCase):
         self.addCleanup(self.lib.PlxListener_Destroy, handle.value)
         port, result = self.listen(handle.value, text=self.password.encode())
         self.ok(result)
-        sock = connect(port)
+        sock = connect_when_listening(port)
         self.addCleanup(sock.close)
         send_record(sock, first_message(encipher_password(self.decoded, self.xml)))
         call = seen.get(timeout=peer.TIMEOUT)

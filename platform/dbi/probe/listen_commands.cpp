@@ -22,6 +22,8 @@ namespace {
 
 std::mutex print_lock;
 
+constexpr int kListenWaitMs = 10000;
+
 void Print(const std::string& line) {
   std::lock_guard<std::mutex> guard(print_lock);
   std::cout << line << std::endl;
@@ -78,9 +80,11 @@ void Notified(uintptr_t user, TServerNotification* record, int32_t* code) {
 
 // listen PORT PASSWORD-TEXT [--bytes HEX] [--raw] [--code N] [--for MS] [--ping]
 //        [--limits TOTAL PER-ADDRESS HANDSHAKES FIRST-MESSAGE-MS]
-// Prints "listening"; without --for it then reads lines from stdin: "stop",
-// "start" (the same port again), and ends at their end. Without --code no
-// callback is set. --limits replaces the limits of the connections without login.
+// Prints "listening" once the port listens ("not listening" when it does not
+// within 10 s: a port another socket holds); without --for it then reads lines
+// from stdin: "stop", "start" (the same port again), and ends at their end.
+// Without --code no callback is set. --limits replaces the limits of the
+// connections without login.
 void Listen(const Args& args) {
   NeedArgs(args, 2);
   const int32_t port = int32_t(ToInt(args[0]));
@@ -124,11 +128,12 @@ void Listen(const Args& args) {
                                      with_callback ? &Notified : nullptr, reinterpret_cast<uintptr_t>(&options));
   }
   listener->SetLimits(limits);
+  // The listener's thread opens a given port after StartListen returned: "listening" once it listens.
   const auto start = [&] {
     listener->StartListen(port, text.c_str(), bytes.empty() ? nullptr : bytes.data(), uint32_t(bytes.size()));
+    Print(port == 0 || AwaitOwnListeningPort(port, kListenWaitMs) ? "listening" : "not listening");
   };
   start();
-  Print("listening");
   if (for_ms >= 0) {
     std::this_thread::sleep_for(std::chrono::milliseconds(for_ms));
   } else {
@@ -138,7 +143,6 @@ void Listen(const Args& args) {
         Print("stopped");
       } else if (line == "start") {
         start();
-        Print("listening");
       }
     }
   }
