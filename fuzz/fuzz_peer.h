@@ -68,20 +68,26 @@ class Listener {
   sockaddr_in address_{};
 };
 
-// Writes the bytes while reading, shuts the writing side, reads until the
-// server closes (or resets); closes the socket.
-inline void Talk(int peer, const std::string& bytes) {
+// Writes the bytes while reading; once all are written and settled() says so,
+// shuts the writing side and reads until the server closes (or resets);
+// closes the socket. settled() is asked again, after what has come back was
+// read, for as long as it says no.
+template <class Settled>
+inline void Talk(int peer, const std::string& bytes, Settled settled) {
   fcntl(peer, F_SETFL, fcntl(peer, F_GETFL) | O_NONBLOCK);
   size_t written = 0;
   bool shut = false;
   static char sink[65536];
   for (;;) {
-    if (!shut && written == bytes.size()) {
+    const bool all_written = written == bytes.size();
+    if (!shut && all_written && settled()) {
       shutdown(peer, SHUT_WR);
       shut = true;
     }
-    pollfd p{peer, static_cast<short>(POLLIN | (shut ? 0 : POLLOUT)), 0};
-    if (poll(&p, 1, -1) < 0) {
+    const bool settling = all_written && !shut;
+    pollfd p{peer, static_cast<short>(POLLIN | (all_written ? 0 : POLLOUT)), 0};
+    const int ready = poll(&p, 1, settling ? 0 : -1);
+    if (ready < 0) {
       if (errno == EINTR) continue;
       abort();
     }
@@ -89,13 +95,19 @@ inline void Talk(int peer, const std::string& bytes) {
       const ssize_t n = recv(peer, sink, sizeof sink, 0);
       if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) break;
     }
-    if (!shut && (p.revents & POLLOUT)) {
+    if (!all_written && (p.revents & POLLOUT)) {
       const ssize_t n = send(peer, bytes.data() + written, bytes.size() - written, MSG_NOSIGNAL);
       if (n < 0 && errno != EAGAIN && errno != EINTR) break;
       if (n > 0) written += static_cast<size_t>(n);
     }
   }
   close(peer);
+}
+
+// Writes the bytes while reading, shuts the writing side, reads until the
+// server closes (or resets); closes the socket.
+inline void Talk(int peer, const std::string& bytes) {
+  Talk(peer, bytes, [] { return true; });
 }
 
 // Points the registry at an empty folder of its own: settings are the defaults.

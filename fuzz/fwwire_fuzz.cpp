@@ -4,7 +4,8 @@
 // key exchange packets, the channel layer's type 7 requests) and handled by
 // the handler of `zantor-probe serve` (commands, echoed one-way packets,
 // channel info requests). The peer reads whatever comes back while it
-// writes, then closes its side; the connection must end by itself.
+// writes and closes its side once the server has handled it all; the
+// connection must end by itself.
 // With FUZZ_HTTP the input follows "GET " and the connection is served as
 // HTTP (request heads, NTLM's Authorization header). With FUZZ_ENCRYPTED
 // the connection's cipher pair is established first (byte 0 even: AES-256,

@@ -3,11 +3,12 @@
 // the connection is accepted, read by the framework's communication thread
 // and handed to the server connection's dispatch (command headers, the
 // sessions of the registered command set 12 with its action command, error
-// results, abort requests, channel notices for one set or all) or, after
-// "GET ", to its HTTP pages. Every action text the gate receives goes back
-// to every session as the text action server would send it. The peer reads
-// whatever comes back while it writes, then closes its side; the connection
-// must end by itself.
+// results, abort requests, channel notices for one set or all, and the HTTP
+// pages that packets of the HTTP request type ask for); after "GET " the
+// port speaks HTTP and asks for NTLM. Every action text the gate receives
+// goes back to every session as the text action server would send it. The
+// peer reads whatever comes back while it writes and closes its side once
+// the server has handled it all; the connection must end by itself.
 #include <cstddef>
 #include <cstdint>
 #include <string>

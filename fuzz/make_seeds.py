@@ -2220,6 +2220,11 @@ def gate_seeds():
           + packet(1, action, request_id=5) + packet(9, info(1, 13), request_id=0x23, channel=1))
     write("gate", "http_pages", b"GET / HTTP/1.1\r\nHost: x\r\n\r\nGET /x/dump.html HTTP/1.1\r\n\r\n"
           b"GET /ModifyChannel?c=1 HTTP/1.1\r\n\r\nGET /status/Index.HTML HTTP/1.1\r\n\r\n")
+    # Requests that reach the pages themselves: HTTP heads in packets of the HTTP request type (after
+    # "GET " on the wire the port asks for NTLM first, which no seed can answer).
+    write("gate", "http_request_packets", packet(6, b"GET / HTTP/1.1\r\nHost: x\r\n\r\n")
+          + packet(6, b"GET /x/dump.html HTTP/1.1\r\n\r\n") + packet(6, b"GET /ModifyChannel?c=1 HTTP/1.1\r\n\r\n")
+          + packet(6, b"GET /status/Index.HTML HTTP/1.1\r\n\r\n"))
     write("gate", "http_without_blanks", b"GET\r\n\r\n")
     write("gate", "packet_then_http", packet(1, action, request_id=5) + b"GET /a?b HTTP/1.1\r\n\r\n")
 
