@@ -348,6 +348,30 @@ TEST(SecondUsers, BindOnlyOtherOperatorsAndWriteBackUnbound) {
   }
 }
 
+// The user dialog binds a user's second users on their own; the setup's list
+// of users is then taken before the second-user list, as resolving and
+// releasing the whole list take them (ThreadSanitizer reports a pair taken one
+// after the other both ways).
+TEST(SecondUsers, BindingOnItsOwnTakesTheSetupsUsersFirst) {
+  TQsmRegistry tree(CServerSetupObject::kRootName);
+  TQsmRegNode& root = tree.Root();
+  PutClient(root, 1, 50, "IO1");
+  PutUser(root, UserEntry(1, 11, "partner"));
+  TQsmRegNode& op = PutUser(root, UserEntry(1, 10, "op"));
+  Key(Key(op, "SecondUsers"), "1").WriteInt64("UserID", 11);
+  CServerSetupObject setup;
+  setup.Load(root);  // resolves every user: the list, then each user's second users
+  auto* user = static_cast<CUser*>(setup.Users().FindByID(10));
+  ASSERT_NE(user, nullptr);
+  CSecondUserList& seconds = user->SecondUsers();
+  seconds.Unbind();
+  ASSERT_EQ(seconds.FindByID(11)->GetUser(), nullptr);
+  seconds.Bind(&setup);
+  EXPECT_EQ(seconds.FindByID(11)->GetUser(), setup.Users().FindByID(11));
+  setup.Users().ReleaseAll();
+  EXPECT_EQ(seconds.FindByID(11)->GetUser(), nullptr);
+}
+
 TEST(UserRights, AccessBitsAnswerTheQueries) {
   CServerSetupObject setup;
   CUser* user = NewOperator(&setup, 5, "bits");

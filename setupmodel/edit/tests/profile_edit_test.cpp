@@ -68,4 +68,32 @@ TEST(ProfileListCopy, KeepsStatesAndTakesItsOwnReferences) {
   for (TRessource* resource : std::initializer_list<TRessource*>{camera, monitor, tour, cycle}) resource->Release();
 }
 
+// A profile dialog copies a profile's list to its working copy as it opens
+// and back on OK: each copy takes both lists together, so the two directions
+// take no pair of locks in two orders (ThreadSanitizer reports a pair taken
+// one after the other both ways).
+TEST(ProfileListCopy, GoesBackAndForthBetweenAProfileAndItsWorkingCopy) {
+  CServerSetupObject setup;
+  CServerInterface& owner = setup.ServerInterface();
+  auto* gate = new TVideoInput(&owner, 1, 11, "Gate", "", true, false, 0, false, 0);
+  auto* yard = new TVideoInput(&owner, 2, 12, "Yard", "", true, false, 0, false, 0);
+  CProfileVideoInputList profile(true), work(true);
+  ASSERT_TRUE(profile.AddEntry(new CVideoInputEntry(gate)));
+  profile.Allowed = false;
+  TProfileEdit::CopyList(profile, work);
+  ASSERT_EQ(work.Count(), 1);
+  EXPECT_FALSE(work.Allowed);
+  ASSERT_TRUE(work.AddEntry(new CVideoInputEntry(yard)));
+  work.Allowed = true;
+  TProfileEdit::CopyList(work, profile);
+  ASSERT_EQ(profile.Count(), 2);
+  EXPECT_EQ(profile.Get(0)->GetVideoInput(), gate);
+  EXPECT_EQ(profile.Get(1)->GetVideoInput(), yard);
+  EXPECT_TRUE(profile.Allowed);
+  work.Clear();
+  profile.Clear();
+  gate->Release();
+  yard->Release();
+}
+
 }  // namespace
