@@ -472,7 +472,9 @@ void CommunicationThread::ReadWhileWaiting(std::span<compat::Event* const> event
       WatchSocket(true);
     }
   }
-  if (d.held || d.write_failure) d.loop_wake.Set();
+  // Bytes this thread left in the read-ahead bring no socket event: the loop
+  // may have taken a packet this thread held meanwhile, and waits on the socket.
+  if (d.held || d.write_failure || ReadAheadWaiting()) d.loop_wake.Set();
   d.loop_lock.Leave();
 }
 
