@@ -13,6 +13,13 @@
 
 namespace {
 
+// The process's peak resident size so far.
+long PeakKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
 using Rows = std::vector<std::vector<std::string>>;
 
 // The template's header and instance rows as the engine reports them.
@@ -105,12 +112,15 @@ TEST_F(SpecialConditionsFiles, AHundredMegabyteInstanceFileIsRefusedUnreadAndThe
   Select(Template("Door"));
   dialogs.ExpectOpenFile(Path("huge.csv"));
   dialogs.ExpectMessage("TaviSet", "The instance file was not read.\nThe file is larger than 10 MB.", ModalResult::Ok);
+  const long peak_before = PeakKilobytes();
   dialog->Execute("ActImportInstances");
   EXPECT_EQ(Template("Door").Count(), 2);
   EXPECT_EQ(Model().ConditionText, before);
-  rusage usage{};
-  ASSERT_EQ(getrusage(RUSAGE_SELF, &usage), 0);
-  EXPECT_LT(usage.ru_maxrss, 100 * 1024) << "peak kilobytes: the file was read";
+  const long peak = PeakKilobytes();
+  EXPECT_LT(peak - peak_before, 50 * 1024) << "the peak grew by kilobytes: the file was read";
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer's shadow memory counts in the peak
+  EXPECT_LT(peak, 100 * 1024) << "peak kilobytes";
+#endif
   // Text of no known encoding is refused the same way.
   WriteFile("latin.csv", "InstanceName,Cam\r\nT\xFCr,1\r\n");
   dialogs.ExpectOpenFile(Path("latin.csv"));

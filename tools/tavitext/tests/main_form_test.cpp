@@ -31,6 +31,13 @@ using namespace tavitext;
 
 namespace {
 
+// The process's peak resident size so far.
+long PeakKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
 const char* kSaveQuestion = "The settings have changed. Do you want to save the settings before you continue?";
 
 // The send dialog as the main window sees it: its choices, the answer of its
@@ -316,12 +323,15 @@ TEST_F(MainFormTest, AHundredMegabyteImportIsRefusedUnreadAndChangesNothing) {
                           "An error occured during data transfer. The error code is: 223\n"
                           "The file is larger than 4 MB.",
                           ModalResult::Ok);
+  const long peak_before = PeakKilobytes();
   Form().Execute("ActImport");
   EXPECT_EQ(Document().List(TableInputText).Entry(0).Text->Text(), "Door");
   EXPECT_FALSE(Document().Modified) << "a refused file changes nothing";
-  rusage usage{};
-  ASSERT_EQ(getrusage(RUSAGE_SELF, &usage), 0);
-  EXPECT_LT(usage.ru_maxrss, 100 * 1024) << "peak kilobytes: the file was read";
+  const long peak = PeakKilobytes();
+  EXPECT_LT(peak - peak_before, 50 * 1024) << "the peak grew by kilobytes: the file was read";
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer's shadow memory counts in the peak
+  EXPECT_LT(peak, 100 * 1024) << "peak kilobytes";
+#endif
   EXPECT_EQ(m_dialogs.Problems(), "");
 }
 
