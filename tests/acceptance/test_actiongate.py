@@ -299,9 +299,12 @@ def encrypted_ask(connection):
 
 
 def curl_page(path, port):
-    done = subprocess.run(["curl", "-s", "--ntlm", "-u", "HALCYRA\\root:secret", "-w", "\n%{http_code}",
+    """(code, body); without an answer the body is curl's exit status and its error line (-sS)."""
+    done = subprocess.run(["curl", "-sS", "--ntlm", "-u", "HALCYRA\\root:secret", "-w", "\n%{http_code}",
                            "http://127.0.0.1:%d%s" % (port, path)], capture_output=True, timeout=60)
     body, _, code = done.stdout.rpartition(b"\n")
+    if done.returncode != 0:
+        body += b"curl exit %d: %s" % (done.returncode, done.stderr.strip()[-300:])
     return code.decode(), body.decode("latin-1")
 
 
