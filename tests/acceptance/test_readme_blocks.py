@@ -21,6 +21,7 @@ import os
 import re
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -36,6 +37,20 @@ import x_server  # noqa: E402
 BUILD = os.path.dirname(os.path.abspath(BIN))
 BLOCK_SECONDS = 240
 RUN_FOLDER_EXPORT = "HALCYRA_RUN_DIR=$PWD/var/run"
+GATE_ADDRESS = "127.0.0.1:7777"
+
+
+def gate_listens(timeout):
+    """Whether the action gate's port takes a connection within timeout seconds."""
+    deadline = time.monotonic() + timeout
+    while True:
+        try:
+            with socket.create_connection(("127.0.0.1", 7777), timeout=2):
+                return True
+        except OSError:
+            if time.monotonic() > deadline:
+                return False
+            time.sleep(0.1)
 
 
 # ---- the blocks ----------------------------------------------------------------------
@@ -370,7 +385,12 @@ def run_case(where, block, root, recipe, must_show, after_password=False):
     env = block_env()
     created = not os.path.exists(os.path.join(BUILD, "fuzz-targets"))
 
-    def run_and_check(_server=None):
+    def run_and_check(server=None):
+        # The server writes its start line before its plug-ins load: a reader
+        # who types the block after ./run.sh finds the gate listening, the test
+        # waits for it.
+        if server is not None and GATE_ADDRESS in block:
+            check(gate_listens(60), "the action gate listens on %s" % GATE_ADDRESS)
         code, out, err = run_block(block, root, env)
         check(code == 0, "%s: the block runs through (%s, %r)" % (where, code, err[-1500:]))
         if code == 0:
