@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "compat/registry.h"
+#include "compat/tests/temp_dir.h"
 #include "setupmodel/client_setup.h"
 #include "setupmodel/server_setup.h"
 #include "setupmodel/user_settings.h"
@@ -56,6 +57,9 @@ TEST(UserList, FreshSetupHoldsOnlyTheAdministrator) {
 }
 
 TEST(UserList, AdministratorDigestComesFromTheServerSetting) {
+  // Its own registry folder: other test processes read the setting at the same time.
+  compat::testing::TempDir temp;
+  compat::testing::ScopedEnv registry("HALCYRA_REGISTRY", temp / "registry");
   compat::RegistryKey key;
   ASSERT_EQ(compat::RegistryKey::Create(compat::RegistryHive::kLocalMachine, SERVER_REGISTRY_KEY, &key),
             compat::RegistryStatus::kOk);
