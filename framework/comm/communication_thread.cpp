@@ -415,6 +415,10 @@ void CommunicationThread::ReadWhileWaiting(std::span<compat::Event* const> event
       d.reading_yield.Set();
     }
   }
+  // Bytes in the read-ahead (left by a packet held before) are read at once.
+  // Taken under loop_lock: a waiter that takes over from an idle reader
+  // changes them while the idle one has yet to see it is done.
+  bool buffered = d.ahead_end > d.ahead_begin;
   d.loop_lock.Leave();
   if (socket < 0) return;
   waits.push_back(compat::Waitable::Fd(socket, POLLIN | POLLRDHUP));
@@ -428,8 +432,6 @@ void CommunicationThread::ReadWhileWaiting(std::span<compat::Event* const> event
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       wait_ms = static_cast<int>(std::max<int64_t>(left.count(), 0));
     }
-    // Bytes in the read-ahead (left by a packet held before) are read at once.
-    const bool buffered = d.ahead_end > d.ahead_begin;
     const bool stop = !more || any_set() || wait_ms == 0;
     int ready = stop ? -1 : buffered ? socket_index : compat::kWaitTimeout;
     if (!stop && !buffered) {
@@ -457,6 +459,7 @@ void CommunicationThread::ReadWhileWaiting(std::span<compat::Event* const> event
     if (ready != socket_index) break;  // still holding loop_lock
     more = ReadAsWaiter(socket);
     in_parts = d.decrypt_cipher && d.header_read && d.payload_fill < d.received_header.payload_length;
+    buffered = d.ahead_end > d.ahead_begin;
     d.loop_lock.Leave();
   }
   // The socket goes back to the loop: at once when the loop has to act on
