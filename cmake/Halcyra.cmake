@@ -28,11 +28,14 @@ endfunction()
 # (paths from the source root): the programs it lists are built from those
 # sources only (tools/sanitize.sh thread --ci, a build of a few suites).
 set(HALCYRA_TEST_SUBSET "" CACHE FILEPATH "List of test programs and the sources they are built from here")
+if(HALCYRA_TEST_SUBSET)
+  # A change of the list configures the build again.
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${HALCYRA_TEST_SUBSET})
+endif()
 function(_halcyra_test_subset_sources name sources_var)
   if(NOT HALCYRA_TEST_SUBSET)
     return()
   endif()
-  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${HALCYRA_TEST_SUBSET})
   file(STRINGS ${HALCYRA_TEST_SUBSET} lines REGEX "^${name} ")
   if(NOT lines)
     return()
