@@ -51,6 +51,8 @@ std::string ErrnoText(std::string_view what, const std::string& path, int err) {
   return text;
 }
 
+std::string FileErrorText(const std::string& path, int err) { return path + ": " + std::strerror(err); }
+
 bool ReadWholeFile(const std::string& path, std::string* data, std::string* error) {
   data->clear();
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -86,5 +86,7 @@ std::string PlainFileName(std::string_view name);
 
 // "<what> '<path>': <strerror(err)>"
 std::string ErrnoText(std::string_view what, const std::string& path, int err);
+// "<path>: <strerror(err)>", the line that tells a user which file failed and why.
+std::string FileErrorText(const std::string& path, int err);
 
 }  // namespace compat

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -14,6 +15,7 @@
 #include "dialogs/common/form_registry.h"
 #include "dialogs/common/string_table.h"
 #include "setup/logic/condition_callbacks.h"
+#include "setup/logic/condition_file.h"
 #include "setup/logic/delimited_text.h"
 #include "setup/logic/instance_file.h"
 #include "setup/toolkit/current_setup.h"
@@ -34,6 +36,8 @@ constexpr uint32_t kDeleteInstancesQuestion = 11306;
 constexpr uint32_t kInstanceFileNotRead = 11307;
 constexpr uint32_t kInstancesTooLarge = 11308;
 constexpr uint32_t kRowsNotImported = 11309;
+constexpr uint32_t kXmlNotImported = 11310;
+constexpr uint32_t kFileNotWritten = 11311;
 // At most this many refused rows are named in the box that counts them.
 constexpr size_t kRowsNamed = 5;
 
@@ -119,11 +123,15 @@ TDelimitedFormat FormatOfFilter(int filterIndex) {
   return format;
 }
 
-bool WriteFile(const std::string& path, const std::string& bytes) { return compat::ReplaceFile(path, bytes); }
-
 // An error box of the program's caption with the text.
 void ErrorBox(const std::string& text) {
   ShowMessageDialog(TMessageType::Error, TaviSetString(TaviSetText::Caption), text, "", ButtonsOK, 0);
+}
+
+// Whole or not at all; a file not written is named with the cause.
+void WriteFile(const std::string& path, const std::string& bytes) {
+  if (compat::ReplaceFile(path, bytes)) return;
+  ErrorBox(FormatText(TaviSetString(kFileNotWritten), {compat::FileErrorText(path, errno)}));
 }
 
 }  // namespace
@@ -411,12 +419,16 @@ void TSpecialConditionsDlg::ImportFile() {
   if (conditions == nullptr) return;
   TFileDialogRequest request = FileRequest("xml", kXmlFilter, false);
   if (!DialogServices().OpenFileDialog(request)) return;
-  std::string bytes;
-  if (compat::ReadFileLimited(request.FileName, kMaxImportSize, &bytes) != compat::LimitedRead::kRead) {
-    ErrorDialogById(0, kXmlTooLarge, 0, ButtonsOK, 0);
-    return;
+  // The file is checked whole first: a refused one changes nothing.
+  const TConditionFile file = TConditionFile::FromFile(request.FileName, kMaxImportSize);
+  switch (file.Outcome()) {
+    case TConditionFile::TOutcome::TooLarge: ErrorDialogById(0, kXmlTooLarge, 0, ButtonsOK, 0); return;
+    case TConditionFile::TOutcome::Refused:
+      ErrorBox(FormatText(TaviSetString(kXmlNotImported), {file.RefusalText()}));
+      return;
+    case TConditionFile::TOutcome::Read: break;
   }
-  conditions->ConditionText = bytes.substr(0, bytes.find('\0'));
+  conditions->ConditionText = file.Text();
   ImportText(conditions->ConditionText);
   ShowWarnings();
   RebuildTree();

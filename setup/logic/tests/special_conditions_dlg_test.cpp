@@ -76,25 +76,60 @@ TEST_F(SpecialConditionsTest, ImportTakesFilesUpToTheLimit) {
   EXPECT_EQ(Model().ConditionText, document);
   EXPECT_EQ(Root().Count(), 2);
 
+  // One byte more is refused by its size; a file that does not read, by its own cause.
   WriteFile("over.xml", document + " ");
-  for (const std::string& name : {std::string("over.xml"), std::string("missing.xml"), std::string()}) {
-    dialogs.ExpectOpenFile(name.empty() ? folder : Path(name));
-    dialogs.ExpectMessage("TaviSet", Text(11300), ModalResult::Ok);
+  const std::pair<std::string, std::string> refused[] = {
+      {Path("over.xml"), Text(11300)},
+      {Path("missing.xml"), "The XML file was not imported.\nThe file cannot be read: No such file or directory."},
+      {folder, "The XML file was not imported.\nThe file cannot be read: Is a directory."}};
+  for (const auto& [path, message] : refused) {
+    dialogs.ExpectOpenFile(path);
+    dialogs.ExpectMessage("TaviSet", message, ModalResult::Ok);
     dialog->Click("BtImport");
-    EXPECT_EQ(Model().ConditionText, document) << name;
+    EXPECT_EQ(Model().ConditionText, document) << path;
     EXPECT_EQ(Root().Count(), 2);
   }
   EXPECT_EQ(Text(11300), "XML file size exceeds the limit of 10 MB!\n\nImport aborted!");
   EXPECT_EQ(dialogs.Problems(), "");
 }
 
-TEST_F(SpecialConditionsTest, ImportStopsAtTheFirstNul) {
-  Open();
-  WriteFile("nul.xml", kTwoTemplates + std::string(1, '\0') + "<garbage");
-  dialogs.ExpectOpenFile(Path("nul.xml"));
-  dialog->Click("BtImport");
-  EXPECT_EQ(Model().ConditionText, kTwoTemplates);
-  EXPECT_EQ(Root().Count(), 2);
+// A file is checked whole before anything changes: the conditions, the
+// engine's set and the tree stay, and one box names the cause.
+TEST_F(SpecialConditionsTest, ImportRefusesABadFileWholeAndChangesNothing) {
+  using std::string_literals::operator""s;
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    std::string Why;
+  } cases[] = {
+      {"cut at a NUL", "<condition-list>\r\n"s + kTwoTemplates.substr(16) + "\0<garbage"s,
+       "Line 2 holds a NUL character."},
+      {"empty", "", "The file is empty."},
+      {"a byte-order mark only", "\xEF\xBB\xBF", "The file is empty."},
+      {"truncated XML", kTwoTemplates.substr(0, kTwoTemplates.size() - 20),
+       "The file is no XML document: XML parsing failed: Start of attribute not found in read node name #2\n"
+       "y><on-start/><on-stop/></conditi"},
+      {"another root", "<conditions><condition name=\"Door\"/></conditions>",
+       "The file holds no condition list: its root element is 'conditions', 'condition-list' expected."},
+      {"broken UTF-16", "\xFF\xFE<\0c"s, "The file is UTF-16 text with a broken character."},
+  };
+  Model().DisabledTemplates = {"Alarm"};
+  Open(kTwoTemplates);
+  const std::string before = Model().ConditionText;
+  const std::string engine = EngineExport();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteFile("bad.xml", c.Bytes);
+    dialogs.ExpectOpenFile(Path("bad.xml"));
+    dialogs.ExpectMessage("TaviSet", "The XML file was not imported.\n" + c.Why, ModalResult::Ok);
+    dialog->Click("BtImport");
+    EXPECT_EQ(Model().ConditionText, before);
+    EXPECT_EQ(EngineExport(), engine);
+    ASSERT_EQ(Root().Count(), 2);
+    EXPECT_EQ(Template("Door").Count(), 2);
+    EXPECT_EQ(Image(Template("Alarm")), ConditionDisabled);
+    EXPECT_EQ(Model().DisabledTemplates, (std::set<std::string>{"Alarm"}));
+  }
   EXPECT_EQ(dialogs.Problems(), "");
 }
 

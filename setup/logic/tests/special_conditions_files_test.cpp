@@ -165,21 +165,64 @@ TEST_F(SpecialConditionsFiles, ATemplateNameWithFolderPartsProposesAPlainFileNam
   EXPECT_EQ(dialogs.Problems(), "");
 }
 
+TEST_F(SpecialConditionsFiles, AnXmlFileInUtf16WithItsMarkImportsAsItsUtf8Twin) {
+  const std::string utf8 =
+      "<?xml version=\"1.0\"?>\r\n<condition-list><condition name=\"T\xC3\xBCr\"><instance-list>"
+      "<instance name=\"\xE2\x82\xAC\"/></instance-list><start-by><true/></start-by><on-start/><on-stop/>"
+      "</condition></condition-list>";
+  const std::pair<const char*, std::string> files[] = {{"UTF-8", utf8},
+                                                       {"UTF-8 with its mark", "\xEF\xBB\xBF" + utf8},
+                                                       {"UTF-16 little-endian", Utf16(utf8, false)},
+                                                       {"UTF-16 big-endian", Utf16(utf8, true)}};
+  for (const auto& [name, bytes] : files) {
+    SCOPED_TRACE(name);
+    Open(kTwoTemplates);
+    WriteFile("conditions.xml", bytes);
+    dialogs.ExpectOpenFile(Path("conditions.xml"));
+    dialog->Click("BtImport");
+    EXPECT_EQ(Model().ConditionText, utf8);
+    ASSERT_EQ(Root().Count(), 1);
+    EXPECT_EQ(Instance("T\xC3\xBCr", "\xE2\x82\xAC").Text, "\xE2\x82\xAC");
+  }
+  EXPECT_EQ(dialogs.Problems(), "");
+}
+
+// Both exports into a disk that fills up, a folder that refuses the file and a
+// "folder" that is a file: one box names the file and the cause, a good file
+// stays byte for byte, nothing is left beside it.
 TEST_F(SpecialConditionsFiles, ExportsThatFailLeaveTheGoodFileByteIdenticalAndNoTemporaryFile) {
   Open(kTwoTemplates);
   const std::string good = "former file\r\n";
   WriteFile("good.xml", good);
   WriteFile("good.csv", good);
-  compat::InjectReplaceFault(10, ENOSPC);
-  dialogs.ExpectSaveFile(Path("good.xml"));
-  dialog->Click("BtExport");
-  EXPECT_EQ(ReadFile("good.xml"), good);
-  Select(Template("Door"));
-  compat::InjectReplaceFault(10, ENOSPC);
-  dialogs.ExpectSaveFile(Path("good.csv"), 1);
-  dialog->Execute("ActExportInstances");
-  EXPECT_EQ(ReadFile("good.csv"), good);
-  EXPECT_EQ(FolderNames(folder), (std::vector<std::string>{"good.csv", "good.xml"}));
+  WriteFile("plain", good);
+  const struct {
+    const char* Target;
+    int Fault;  // injected after 10 bytes; 0: none
+    const char* Cause;
+  } cases[] = {{"good.xml", ENOSPC, "No space left on device"},
+               {"good.xml", EACCES, "Permission denied"},
+               {"plain/new.xml", 0, "Not a directory"},
+               {"good.csv", ENOSPC, "No space left on device"},
+               {"plain/new.csv", 0, "Not a directory"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Target);
+    const bool instances = std::string_view(c.Target).ends_with(".csv");
+    if (c.Fault != 0) compat::InjectReplaceFault(10, c.Fault);
+    dialogs.ExpectSaveFile(Path(c.Target), 1);
+    dialogs.ExpectMessage("TaviSet", "The file was not written.\n" + Path(c.Target) + ": " + c.Cause,
+                          ModalResult::Ok);
+    if (instances) {
+      Select(Template("Door"));
+      dialog->Execute("ActExportInstances");
+    } else {
+      dialog->Click("BtExport");
+    }
+    EXPECT_EQ(dialogs.Messages().back().Type, TMessageType::Error);
+    EXPECT_EQ(ReadFile("good.xml"), good);
+    EXPECT_EQ(ReadFile("good.csv"), good);
+    EXPECT_EQ(FolderNames(folder), (std::vector<std::string>{"good.csv", "good.xml", "plain"}));
+  }
   EXPECT_EQ(dialogs.Problems(), "");
 }
 
