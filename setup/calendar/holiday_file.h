@@ -45,5 +45,5 @@ std::optional<THoliday> ReadHolidaySection(const TProfileFile& file, const std::
 // version, then one section per holiday in list order.
 std::string HolidayFileText(const std::string& description, const THolidayList& holidays);
 // Writes the text whole or not at all, so a failed write leaves an existing
-// file as it was. False when it could not be written.
+// file as it was. False, with errno telling why, when it could not be written.
 bool WriteHolidayFile(const std::string& path, const std::string& text);

@@ -1,6 +1,7 @@
 #include "setup/calendar/holidays_form.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "base/ini_file.h"
+#include "compat/file_util.h"
 #include "compat/utf8.h"
 #include "dialogs/common/dialog_services.h"
 #include "dialogs/common/regional_settings.h"
@@ -570,7 +572,7 @@ void THolidaysModel::ExportHolidayDefinitions() {
   request.Options = FileOverwritePrompt | FileHideReadOnly | FilePathMustExist;
   if (!DialogServices().SaveFileDialog(request)) return;
   if (!WriteHolidayFile(request.FileName, HolidayFileText(description, m_working)))
-    Error(TaviSetString(CalendarText::HolidayFileNotWritten));
+    Error(TaviSetString(CalendarText::HolidayFileNotWritten) + "\n" + compat::FileErrorText(request.FileName, errno));
 }
 
 bool ShowHolidaysForm(TTimeRanges& timeModel) {

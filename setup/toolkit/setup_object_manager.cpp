@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <exception>
 
+#include "compat/file_util.h"
 #include "dialogs/common/dialog_services.h"
 #include "dialogs/common/form_presenter.h"
 #include "setup/toolkit/current_setup.h"
@@ -233,12 +234,17 @@ void CQX_SetupObjectManager::ExportToFile() {
 
   FileName = path;
   bool written = false;
+  int err = 0;
   {
     THourglass hourglass;
     written = WriteSetFile(*Committed, path);
+    err = errno;
     if (written) Modified = false;
   }
-  if (!written) ErrorBox(ShellText::Export, ShellText::FileWriteError);
+  if (!written)
+    ShowMessageDialog(TMessageType::Error, TaviSetString(ShellText::Export),
+                      TaviSetString(ShellText::FileWriteError) + "\n" + compat::FileErrorText(path, err), "", ButtonsOK,
+                      0);
   if (restoreMode) chmod(path.c_str(), info.st_mode & 07777);
 }
 

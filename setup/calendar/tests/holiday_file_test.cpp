@@ -27,7 +27,10 @@ const char kExample[] =
     "[Settings]\r\nDescription=Example\r\nVersion=65536\r\n[New Year]\r\nHolidayType=0\r\nFixedDay=1\r\n"
     "FixedMonth=1\r\n[Good Friday]\r\nHolidayType=1\r\nEasterOffset=-2\r\n";
 const char kDescriptionCaption[] = "Description of holiday definitions";
-const char kNotWritten[] = "The holiday definition file could not be written.";
+// The box of an export that failed: the file and the cause.
+std::string NotWritten(const std::string& path, const char* cause) {
+  return "The holiday definition file could not be written.\n" + path + ": " + cause;
+}
 
 void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
@@ -64,12 +67,12 @@ class HolidayFiles : public testing::Test, public THolidaysDialogDriver {
   void TearDown() override { EXPECT_EQ(dialogs.Problems(), ""); }
   void ExpectError(const std::string& text) { dialogs.ExpectMessage("TaviSet", text, ModalResult::Ok); }
   // Exports through the hidden button; error: the box that follows.
-  void Export(const std::string& description, const std::string& path, const char* error = nullptr) {
+  void Export(const std::string& description, const std::string& path, const std::string& error = {}) {
     int key = 'E', character = 0;
     form->Key("lvHolidays", key, character, ShiftCtrl | ShiftAlt);
     dialogs.ExpectInput(kDescriptionCaption, "Description:", description);
     dialogs.ExpectSaveFile(path);
-    if (error) ExpectError(error);
+    if (!error.empty()) ExpectError(error);
     form->Click("btnExportToHDF");
   }
   // One section after "Settings" with a version that reads.
@@ -350,7 +353,7 @@ TEST_F(HolidayFiles, ExportReplacesWholeFilesAndReportsFailures) {
   WriteFile(target, "old");
   ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
   if (access(locked.c_str(), W_OK) != 0) {
-    Export("New", target, kNotWritten);
+    Export("New", target, NotWritten(target, "Permission denied"));
     EXPECT_EQ(ReadFile(target), "old");
   }
   chmod(locked.c_str(), 0755);
@@ -359,9 +362,10 @@ TEST_F(HolidayFiles, ExportReplacesWholeFilesAndReportsFailures) {
   const std::string taken = folder / "taken.hdf";
   ASSERT_EQ(mkdir(taken.c_str(), 0755), 0);
   WriteFile(taken + "/inside", "kept");
-  Export("New", taken, kNotWritten);
+  Export("New", taken, NotWritten(taken, "Is a directory"));
   EXPECT_EQ(ReadFile(taken + "/inside"), "kept");
-  Export("New", folder / "no/such/folder.hdf", kNotWritten);
+  const std::string nowhere = folder / "no/such/folder.hdf";
+  Export("New", nowhere, NotWritten(nowhere, "No such file or directory"));
   EXPECT_EQ(system(("test $(ls -A '" + folder.path() + "' | wc -l) -eq 3").c_str()), 0)
       << "a temporary file was left behind";
 
@@ -369,7 +373,7 @@ TEST_F(HolidayFiles, ExportReplacesWholeFilesAndReportsFailures) {
   const std::string good = folder / "good.hdf";
   WriteFile(good, kExample);
   compat::InjectReplaceFault(20, ENOSPC);
-  Export("New", good, kNotWritten);
+  Export("New", good, NotWritten(good, "No space left on device"));
   EXPECT_EQ(ReadFile(good), kExample);
   EXPECT_EQ(system(("test $(ls -A '" + folder.path() + "' | wc -l) -eq 4").c_str()), 0)
       << "a temporary file was left behind";

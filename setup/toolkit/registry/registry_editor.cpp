@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <exception>
 
+#include "compat/file_util.h"
 #include "dialogs/common/basic_controls.h"
 #include "dialogs/common/command_controls.h"
 #include "dialogs/common/container_controls.h"
@@ -23,6 +24,7 @@
 #include "setup/toolkit/registry/value_editors.h"
 #include "setup/toolkit/set_file.h"
 #include "setup/toolkit/setup_object_manager.h"
+#include "setup/toolkit/shell_text.h"
 #include "setup/toolkit/taviset_string.h"
 #include "setupmodel/registry.h"
 #include "setupmodel/setup_stream_file.h"
@@ -666,9 +668,17 @@ bool TRegistryEditorDlg::MayWrite(const std::string& path) {
 
 namespace {
 
-// Writes the tree as a .set file; a failure shows as the stream's error in the program's exception box.
+// Writes the tree as a .set file; a failure shows as the stream's error in the
+// program's exception box, with the file and the cause.
 void ExportSetFile(const TQsmRegistry& tree, const std::string& path) {
-  if (!WriteSetFile(tree, path)) DialogServices().ShowException(setfile::kErrorWrite);
+  if (!WriteSetFile(tree, path))
+    DialogServices().ShowException(std::string(setfile::kErrorWrite) + "\n" + compat::FileErrorText(path, errno));
+}
+
+// An XML or text export that was not written names the file and the cause.
+void ExportFailed(const std::string& path, int err) {
+  Message(TMessageType::Error, TaviSetString(ShellText::FileWriteError) + "\n" + compat::FileErrorText(path, err),
+          ButtonsOK);
 }
 
 // The import's message, with the refusal of a file for its size as its last line.
@@ -719,12 +729,13 @@ void TRegistryEditorDlg::ExportWholeFile() {
   TBusyCursor busy;
   if (!MayWrite(request.FileName)) return;
   const int kind = m_halcyraTree ? request.FilterIndex : 1;
-  if (kind == 2)
-    ExportXml(*m_tree, request.FileName);
-  else if (kind == 3)
-    ExportText(*m_tree, request.FileName);
-  else
+  if (kind == 2) {
+    if (!ExportXml(*m_tree, request.FileName)) ExportFailed(request.FileName, errno);
+  } else if (kind == 3) {
+    if (!ExportText(*m_tree, request.FileName)) ExportFailed(request.FileName, errno);
+  } else {
     ExportSetFile(*m_tree, request.FileName);
+  }
 }
 
 void TRegistryEditorDlg::ExportNode() {

@@ -218,11 +218,11 @@ std::string TextExportOf(const TQsmRegNode& root) {
   return InTextMode(out);
 }
 
-// A file that cannot be written is left as it was; nothing is reported.
-void ExportXml(const TQsmRegistry& tree, const std::string& fileName) {
-  compat::ReplaceFile(fileName, XmlExportOf(tree.Root()));
+// A file that cannot be written is left as it was.
+bool ExportXml(const TQsmRegistry& tree, const std::string& fileName) {
+  return compat::ReplaceFile(fileName, XmlExportOf(tree.Root()));
 }
 
-void ExportText(const TQsmRegistry& tree, const std::string& fileName) {
-  compat::ReplaceFile(fileName, TextExportOf(tree.Root()));
+bool ExportText(const TQsmRegistry& tree, const std::string& fileName) {
+  return compat::ReplaceFile(fileName, TextExportOf(tree.Root()));
 }

@@ -20,6 +20,6 @@ std::string XmlKeyElementName(const std::string& name);
 std::string XmlValueElementName(const std::string& name);
 
 // Write the tree into the file, whole or not at all: a file that cannot be
-// written is left as it was, and nothing is reported.
-void ExportXml(const TQsmRegistry& tree, const std::string& fileName);
-void ExportText(const TQsmRegistry& tree, const std::string& fileName);
+// written is left as it was; false then, with errno telling why.
+bool ExportXml(const TQsmRegistry& tree, const std::string& fileName);
+bool ExportText(const TQsmRegistry& tree, const std::string& fileName);

@@ -321,7 +321,8 @@ TEST_F(SetupObjectManager, AnExportThatCannotBeWrittenKeepsTheSetupModified) {
   ASSERT_TRUE(manager.NewSetup());
   ASSERT_TRUE(manager.Commit());
   dialogs.ExpectSaveFile(folder.File("no/such/folder.set"));
-  dialogs.ExpectMessage("Export", "File write error", ModalResult::Ok);
+  dialogs.ExpectMessage("Export", "File write error\n" + folder.File("no/such/folder.set") + ": No such file or directory",
+                        ModalResult::Ok);
   manager.ExportToFile();
   EXPECT_TRUE(manager.Modified);
   EXPECT_FALSE(dialogs.BusyCursor());
@@ -335,7 +336,7 @@ TEST_F(SetupObjectManager, AnExportOverAGoodFileThatFailsLeavesItByteIdenticalAn
   ASSERT_TRUE(manager.Commit());
   compat::InjectReplaceFault(good.size() / 2, ENOSPC);
   dialogs.ExpectSaveFile(path);
-  dialogs.ExpectMessage("Export", "File write error", ModalResult::Ok);
+  dialogs.ExpectMessage("Export", "File write error\n" + path + ": No space left on device", ModalResult::Ok);
   manager.ExportToFile();
   EXPECT_TRUE(ReadFile(path) == good);
   EXPECT_TRUE(manager.Modified);

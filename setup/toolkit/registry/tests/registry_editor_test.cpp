@@ -390,15 +390,18 @@ TEST_F(RegistryEditorTest, NodeExportAsksBeforeOverwriting) {
   EXPECT_EQ(dialogs.Problems(), "");
 }
 
+// Each export onto a disk that fills up and into a "folder" that is a file:
+// one box names the file and the cause, the good file stays byte for byte and
+// nothing is left beside it.
 TEST_F(RegistryEditorTest, AnExportThatFailsLeavesTheGoodFileByteIdenticalAndNoTemporaryFile) {
   struct TCase {
     const char* Item;
     int FilterIndex;
-    const char* Error;  // the exception box of the .set stream; XML and text say nothing
+    const char* Headline;  // the exception box of the .set stream, the error box of XML and text
   };
   const TCase cases[] = {{"ExportHalcyraFile", 1, "Registry stream write error."},
-                         {"ExportHalcyraFile", 2, nullptr},
-                         {"ExportHalcyraFile", 3, nullptr},
+                         {"ExportHalcyraFile", 2, "File write error"},
+                         {"ExportHalcyraFile", 3, "File write error"},
                          {"ExportNode", 1, "Registry stream write error."}};
   tree->Root().OpenKey("Users", true)->WriteString("Name", std::string(5000, 'n'));
   Open();
@@ -406,20 +409,28 @@ TEST_F(RegistryEditorTest, AnExportThatFailsLeavesTheGoodFileByteIdenticalAndNoT
   char folder[] = "/tmp/regedit_fault_XXXXXX";
   ASSERT_NE(mkdtemp(folder), nullptr);
   const std::string path = std::string(folder) + "/good.set";
+  const std::string plain = std::string(folder) + "/plain";
   const std::string good("\x00\x12good bytes\r\n", 14);
+  std::ofstream(plain, std::ios::binary) << good;
   for (const TCase& c : cases) {
-    SCOPED_TRACE(std::string(c.Item) + " " + std::to_string(c.FilterIndex));
-    std::ofstream(path, std::ios::binary) << good;
-    compat::InjectReplaceFault(100, ENOSPC);
-    dialogs.ExpectSaveFile(path, c.FilterIndex);
-    dialogs.ExpectMessage("", "File already exists.", ModalResult::Yes);
-    if (c.Error) dialogs.ExpectMessage("", c.Error, ModalResult::Ok);
-    editor->Click(c.Item);
-    EXPECT_EQ(FileText(path), good);
-    EXPECT_EQ(system(("test $(ls -A '" + std::string(folder) + "' | wc -l) -eq 1").c_str()), 0)
-        << "a temporary file was left behind";
+    const std::pair<std::string, std::string> targets[] = {{path, "No space left on device"},
+                                                           {plain + "/new.set", "Not a directory"}};
+    for (const auto& [target, cause] : targets) {
+      SCOPED_TRACE(std::string(c.Item) + " " + std::to_string(c.FilterIndex) + " " + target);
+      std::ofstream(path, std::ios::binary) << good;
+      if (target == path) compat::InjectReplaceFault(100, ENOSPC);
+      dialogs.ExpectSaveFile(target, c.FilterIndex);
+      dialogs.ExpectMessage("", "File already exists.", ModalResult::Yes);
+      dialogs.ExpectMessage("", std::string(c.Headline) + "\n" + target + ": " + cause, ModalResult::Ok);
+      editor->Click(c.Item);
+      EXPECT_EQ(FileText(path), good);
+      EXPECT_EQ(FileText(plain), good);
+      EXPECT_EQ(system(("test $(ls -A '" + std::string(folder) + "' | wc -l) -eq 2").c_str()), 0)
+          << "a temporary file was left behind";
+    }
   }
   std::remove(path.c_str());
+  std::remove(plain.c_str());
   rmdir(folder);
   EXPECT_EQ(dialogs.Problems(), "");
 }
