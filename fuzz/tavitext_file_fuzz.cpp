@@ -1,7 +1,9 @@
 // A text-table file of TaviText: the file's bytes are read into new settings
-// as an import does (within the limit, marked UTF-16 converted, a NUL or
-// broken UTF-16 refused). A refused file changes nothing of the settings; the
-// same bytes under a limit one byte short are refused as too large.
+// as an import does (within the limit, marked UTF-16 converted, a NUL,
+// broken UTF-16 or broken UTF-8 refused). A refused file changes nothing of
+// the settings; a load that is whole or nothing gives the settings of the
+// plain load when it succeeds and changes nothing when it fails. The same
+// bytes under a limit one byte short are refused as too large.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,6 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!module.StorageRefused || storage->OpenRefusal().empty()) std::abort();
     if (document.InputSize != 32 || document.OutputSize != 32) std::abort();
   }
+  tavitext::TTextTableDocument whole;
+  whole.New();
+  tavitext::TIOModule wholeModule(whole);
+  wholeModule.WholeOrNothing = true;
+  const int wholeResult = wholeModule.Load(*tavitext::TFileStorage::FromBytes(bytes));
+  tavitext::TTextTableDocument fresh;
+  fresh.New();
+  if (wholeResult != result || !tavitext_fuzz::SameSettings(whole, result == 0 ? document : fresh)) std::abort();
   if (size > 0) {
     const auto shorter = tavitext::TFileStorage::FromBytes(bytes, size - 1);
     if (shorter->OpenResult() != tavitext::kErrorFileTooLarge || !shorter->Names.empty()) std::abort();

@@ -33,4 +33,30 @@ inline void CheckDocument(const tavitext::TTextTableDocument& document, int resu
   }
 }
 
+// Whether two documents hold the same settings: sizes, special texts, every
+// list entry and every position.
+inline bool SameSettings(const tavitext::TTextTableDocument& a, const tavitext::TTextTableDocument& b) {
+  using namespace tavitext;
+  if (a.InputSize != b.InputSize || a.OutputSize != b.OutputSize || a.DateText != b.DateText ||
+      a.TimeText != b.TimeText || a.VideoLossText != b.VideoLossText || a.SyncTestText != b.SyncTestText)
+    return false;
+  for (int kind = 0; kind < kTableKinds; ++kind) {
+    const TTableList& x = a.List(kind);
+    const TTableList& y = b.List(kind);
+    if (x.Count() != y.Count()) return false;
+    for (int i = 0; i < x.Count(); ++i) {
+      const TTableEntry& e = x.Entry(i);
+      const TTableEntry& f = y.Entry(i);
+      if (e.Caption != f.Caption || e.Cell != f.Cell) return false;
+      if (e.Text && (!f.Text || e.Text->Text() != f.Text->Text())) return false;
+      if (e.Group && (!f.Group || e.Group->SecondGroup != f.Group->SecondGroup)) return false;
+    }
+  }
+  for (int kind = 0; kind < kPositionKinds; ++kind)
+    for (int combination = 0; combination < kGroupCombinations; ++combination)
+      if (!a.Positions()[kind].Entry.Position(combination).Equals(b.Positions()[kind].Entry.Position(combination)))
+        return false;
+  return true;
+}
+
 }  // namespace tavitext_fuzz

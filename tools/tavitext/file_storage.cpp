@@ -25,13 +25,29 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Whether the text holds a character of more than one byte in UTF-8: bytes
+// that are no UTF-8 beside it make a broken UTF-8 file, not a Windows-1252 one.
+bool HoldsUtf8Sequence(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+    if (length != 0 && compat::IsUtf8(text.substr(i, length))) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 TFileStorage::TFileStorage(bool readMode, std::string fileName) : TIOStorage(readMode, std::move(fileName)) {
   if (ReadMode) {
     std::string bytes;
     switch (compat::ReadFileLimited(Name, kTextTableFileMaxBytes, &bytes)) {
-      case compat::LimitedRead::kFailed: m_openResult = TransferErrorCode(errno); return;
+      case compat::LimitedRead::kFailed: {
+        const int err = errno;
+        Refuse(TransferErrorCode(err),
+               compat::TextRefusalText(compat::TextRefusal::kUnreadable, kTextTableFileMaxBytes, err));
+        return;
+      }
       case compat::LimitedRead::kTooLarge:
         Refuse(kErrorFileTooLarge, compat::TextRefusalText(compat::TextRefusal::kTooLarge, kTextTableFileMaxBytes));
         return;
@@ -41,7 +57,10 @@ TFileStorage::TFileStorage(bool readMode, std::string fileName) : TIOStorage(rea
     return;
   }
   m_file = std::make_unique<compat::ReplacingFile>(Name, 0644);
-  if (!m_file->Good()) m_openResult = TransferErrorCode(m_file->Error());
+  if (!m_file->Good()) {
+    m_openResult = TransferErrorCode(m_file->Error());
+    m_refusal = compat::FileErrorText(Name, m_file->Error());
+  }
 }
 
 TFileStorage::TFileStorage(TFromBytes, std::string_view bytes, size_t limit) : TIOStorage(true, {}) {
@@ -70,7 +89,13 @@ void TFileStorage::LoadLines(std::string_view bytes) {
     Refuse(kErrorInvalidData, compat::TextRefusalText(refusal, kTextTableFileMaxBytes));
     return;
   }
-  if (!compat::IsUtf8(text)) text = Windows1252ToUtf8(text);
+  if (!compat::IsUtf8(text)) {
+    if (bytes.starts_with("\xEF\xBB\xBF") || HoldsUtf8Sequence(text)) {
+      Refuse(kErrorInvalidData, "The file is UTF-8 text with a broken character.");
+      return;
+    }
+    text = Windows1252ToUtf8(text);
+  }
   if (const size_t line = compat::FirstLineWithNul(text)) {
     Refuse(kErrorInvalidData, compat::NulLineText(line));
     return;
@@ -87,7 +112,7 @@ void TFileStorage::LoadLines(std::string_view bytes) {
 }
 
 int TFileStorage::Append(std::string_view text) {
-  if (!m_file || !m_file->Good()) return m_openResult ? m_openResult : TransferErrorCode(m_file ? m_file->Error() : EBADF);
+  if (!m_file || !m_file->Good()) return m_openResult ? m_openResult : Failed(m_file ? m_file->Error() : EBADF);
   m_buffer += text;
   return m_buffer.size() >= kFlushSize ? Flush() : 0;
 }
@@ -95,13 +120,18 @@ int TFileStorage::Append(std::string_view text) {
 int TFileStorage::Flush() {
   const bool written = m_file->Write(m_buffer);
   m_buffer.clear();
-  return written ? 0 : TransferErrorCode(m_file->Error());
+  return written ? 0 : Failed(m_file->Error());
+}
+
+int TFileStorage::Failed(int err) {
+  if (m_failure.empty()) m_failure = compat::FileErrorText(Name, err);
+  return TransferErrorCode(err);
 }
 
 int TFileStorage::Close() {
   if (!m_file) return 0;
-  int result = m_file->Good() ? Flush() : TransferErrorCode(m_file->Error());
-  if (result == 0 && !m_file->Commit()) result = TransferErrorCode(m_file->Error());
+  int result = m_file->Good() ? Flush() : Failed(m_file->Error());
+  if (result == 0 && !m_file->Commit()) result = Failed(m_file->Error());
   m_file.reset();
   return result;
 }

@@ -48,6 +48,15 @@ constexpr TOptionText kOptionTexts[] = {
     {"sync test", &TTextTableDocument::SyncTestText},
 };
 
+std::string MissingSection(std::string_view section) {
+  return "The section [" + std::string(section) + "] is missing.";
+}
+
+// "[Input Text] 0002=no#", a pair as the file holds it.
+std::string PairText(std::string_view section, const std::string& key, const std::string& value) {
+  return "[" + std::string(section) + "] " + key + "=" + value;
+}
+
 }  // namespace
 
 bool ParseDecimal(const std::string& text, int* value) {
@@ -92,16 +101,44 @@ int TIOModule::Save(TIOStorage& storage) {
 
 int TIOModule::Load(TIOStorage& storage) {
   m_storage = &storage;
+  if (!WholeOrNothing) return RunSteps(true);
+  // The scratch settings start as the document's, so the steps meet what they would meet there.
+  TTextTableDocument scratch;
+  scratch.InputSize = m_document->InputSize;
+  scratch.OutputSize = m_document->OutputSize;
+  for (const TOptionText& option : kOptionTexts) scratch.*option.Field = m_document->*option.Field;
+  struct TRestore {
+    TIOModule& Module;
+    TTextTableDocument* Document;
+    ITransferProgress* Progress;
+    ~TRestore() {
+      Module.m_document = Document;
+      Module.Progress = Progress;
+    }
+  } restore{*this, m_document, Progress};
+  m_document = &scratch;
+  const int tried = RunSteps(true, false);
+  m_document = restore.Document;
+  if (tried != 0) return tried;
+  // The same steps over the same storage succeed again; nobody cancels them.
+  Progress = nullptr;
+  m_storage = &storage;
   return RunSteps(true);
 }
 
-int TIOModule::RunSteps(bool load) {
+int TIOModule::Invalid(std::string why) {
+  m_why = std::move(why);
+  return kErrorInvalidData;
+}
+
+int TIOModule::RunSteps(bool load, bool end) {
   // The storage belongs to this transfer only, however it ends.
   struct TRelease {
     TIOStorage*& Storage;
     ~TRelease() { Storage = nullptr; }
   } release{m_storage};
   InitProgress();
+  m_why.clear();
   int result = m_storage->OpenResult();
   LastRefusal = result != 0 ? m_storage->OpenRefusal() : std::string();
   StorageRefused = result != 0;
@@ -113,21 +150,23 @@ int TIOModule::RunSteps(bool load) {
   if (load) {
     if (result == 0) {
       result = ReadPositions();
-      m_document.PositionsChanged();
+      m_document->PositionsChanged();
     }
   } else {
     ShowStep(TaviTextString(TaviTextText::StepPositions));
     if (result == 0) result = WritePositions();
   }
-  if (result != 0) {
+  if (result != 0)
     m_storage->Abandon();
-    return result;
-  }
-  return m_storage->Close();
+  else if (end)
+    result = m_storage->Close();
+  if (result != 0 && result != 1 && !StorageRefused)
+    LastRefusal = !m_why.empty() ? m_why : m_storage->FailureText();
+  return result;
 }
 
 void TIOModule::InitProgress() {
-  m_total = 2 * m_document.InputSize + m_document.OutputSize + 12;
+  m_total = 2 * m_document->InputSize + m_document->OutputSize + 12;
   if (m_total == 0) m_total = 1;
   ProgressStep = m_total >= 50 ? m_total / 30 : 1;
   if (Progress) Progress->SetRange(1, m_total, 1);
@@ -145,12 +184,12 @@ int TIOModule::WriteOptions() {
   TIOStorage& storage = *m_storage;
   int result = storage.BeginWriteSection(std::string(kSectionOptions));
   const std::pair<const char*, std::string> pairs[] = {
-      {"Input Size", std::to_string(m_document.InputSize)},
-      {"Output Size", std::to_string(m_document.OutputSize)},
-      {"Date", m_document.DateText},
-      {"Time", m_document.TimeText},
-      {"Video Loss", m_document.VideoLossText},
-      {"Sync Test", m_document.SyncTestText},
+      {"Input Size", std::to_string(m_document->InputSize)},
+      {"Output Size", std::to_string(m_document->OutputSize)},
+      {"Date", m_document->DateText},
+      {"Time", m_document->TimeText},
+      {"Video Loss", m_document->VideoLossText},
+      {"Sync Test", m_document->SyncTestText},
   };
   for (const auto& [key, value] : pairs)
     if (result == 0) result = storage.WriteKey(key, value);
@@ -160,7 +199,7 @@ int TIOModule::WriteOptions() {
 
 int TIOModule::WriteTable(int tableKind) {
   TIOStorage& storage = *m_storage;
-  const TTableList& list = m_document.List(tableKind);
+  const TTableList& list = m_document->List(tableKind);
   int result = storage.BeginWriteSection(std::string(TableSection(tableKind)));
   bool goOn = true;
   for (int place = 0; place < list.Count() && goOn && result == 0; ++place) {
@@ -181,7 +220,7 @@ int TIOModule::WriteTable(int tableKind) {
 int TIOModule::WritePositions() {
   TIOStorage& storage = *m_storage;
   int result = storage.BeginWriteSection(std::string(kSectionPositions));
-  const auto& positions = m_document.Positions();
+  const auto& positions = m_document->Positions();
   for (int entry = 0; entry < kPositionKinds; ++entry) {
     for (int combination = 0; combination < kGroupCombinations; ++combination) {
       if (result != 0) return result;
@@ -205,11 +244,14 @@ int TIOModule::WritePositions() {
 int TIOModule::ReadOptions() {
   TIOStorage& storage = *m_storage;
   int result = storage.BeginReadSection(std::string(kSectionOptions));
-  if (result != 0) return result;
-  int inputSize = m_document.InputSize;
-  int outputSize = m_document.OutputSize;
+  if (result != 0) {
+    m_why = MissingSection(kSectionOptions);
+    return result;
+  }
+  int inputSize = m_document->InputSize;
+  int outputSize = m_document->OutputSize;
   std::string texts[std::size(kOptionTexts)];
-  for (size_t i = 0; i < std::size(kOptionTexts); ++i) texts[i] = m_document.*kOptionTexts[i].Field;
+  for (size_t i = 0; i < std::size(kOptionTexts); ++i) texts[i] = m_document->*kOptionTexts[i].Field;
   std::string key, value;
   while ((result = storage.ReadNextKey(key, value)) == 0) {
     const std::string lower = Lower(key);
@@ -226,18 +268,21 @@ int TIOModule::ReadOptions() {
   if (result != -1) return result;
   // Sizes beyond what the size dialog allows would build lists of any length.
   if (inputSize < 1 || inputSize > kMaxInputSize || outputSize < 1 || outputSize > kMaxOutputSize)
-    return kErrorInvalidData;
-  m_document.InputSize = inputSize;
-  m_document.OutputSize = outputSize;
-  for (size_t i = 0; i < std::size(kOptionTexts); ++i) m_document.*kOptionTexts[i].Field = std::move(texts[i]);
+    return Invalid("The sizes " + std::to_string(inputSize) + " inputs and " + std::to_string(outputSize) +
+                   " outputs are beyond 1 to " + std::to_string(kMaxInputSize) + " inputs and 1 to " +
+                   std::to_string(kMaxOutputSize) + " outputs.");
+  m_document->InputSize = inputSize;
+  m_document->OutputSize = outputSize;
+  for (size_t i = 0; i < std::size(kOptionTexts); ++i) m_document->*kOptionTexts[i].Field = std::move(texts[i]);
   return 0;
 }
 
 int TIOModule::ReadTable(int tableKind) {
   TIOStorage& storage = *m_storage;
-  TTableList& list = m_document.List(tableKind);
-  const int size = m_document.ListSize(tableKind);
+  TTableList& list = m_document->List(tableKind);
+  const int size = m_document->ListSize(tableKind);
   int result = storage.BeginReadSection(std::string(TableSection(tableKind)));
+  if (result != 0) m_why = MissingSection(TableSection(tableKind));
 
   list.BeginUpdate();
   for (int place = 0; place < size && place < list.Count(); ++place) list.Reset(place);
@@ -259,8 +304,8 @@ int TIOModule::ReadTable(int tableKind) {
     } else if (entry.Text) {
       try {
         entry.Text->SetText(value);
-      } catch (const std::invalid_argument&) {
-        result = kErrorInvalidData;
+      } catch (const std::invalid_argument& error) {
+        result = Invalid(PairText(TableSection(tableKind), key, value) + ": " + error.what() + ".");
         break;
       }
       entry.Cell = entry.Text->Text();
@@ -281,8 +326,9 @@ int TIOModule::ReadTable(int tableKind) {
 int TIOModule::ReadPositions() {
   TIOStorage& storage = *m_storage;
   int result = storage.BeginReadSection(std::string(kSectionPositions));
+  if (result != 0) m_why = MissingSection(kSectionPositions);
   std::string key, value;
-  auto& positions = m_document.Positions();
+  auto& positions = m_document->Positions();
   for (int entry = 0; entry < kPositionKinds && result == 0; ++entry) {
     for (int combination = 0; combination < kGroupCombinations && result == 0; ++combination) {
       TTextPosition& position = positions[static_cast<size_t>(entry)].Entry.Position(combination);
@@ -292,7 +338,7 @@ int TIOModule::ReadPositions() {
       if (result == 0) {
         int line = 0;
         if (!ParseDecimal(value, &line)) {
-          result = kErrorInvalidData;
+          result = Invalid(PairText(kSectionPositions, key, value) + ": the line number is no number.");
           break;
         }
         position.LineNo = line;

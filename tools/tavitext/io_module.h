@@ -2,8 +2,9 @@
 // storage, section by section in a fixed order, with progress and cancel.
 //
 // Save and Load answer 0, 1 when the user cancelled, or an error code (see
-// io_storage.h). A load ends at the first failure; what it read before stays.
-// A save that fails or is cancelled ends its storage with Abandon.
+// io_storage.h). A load ends at the first failure; what it read before stays,
+// unless the load is whole or nothing. A save that fails or is cancelled ends
+// its storage with Abandon.
 #pragma once
 
 #include <memory>
@@ -27,16 +28,22 @@ class ITransferProgress {
 
 class TIOModule {
  public:
-  explicit TIOModule(TTextTableDocument& document) : m_document(document) {}
+  explicit TIOModule(TTextTableDocument& document) : m_document(&document) {}
 
   std::string FileName;
   bool UseRegistry = false;
+  // A load changes the document only when all of it succeeds (an import): it
+  // runs on a scratch copy of the settings first, and again on the document
+  // only when nothing failed and nobody cancelled.
+  bool WholeOrNothing = false;
   int ProgressStep = 1;
   // Shows the progress; none: the transfer runs without.
   ITransferProgress* Progress = nullptr;
   // The last transfer's storage did not open: nothing was read or written.
   bool StorageRefused = false;
-  // What the storage said then besides its code (TIOStorage::OpenRefusal).
+  // What the user is told of a failed transfer besides its code: the storage's
+  // refusal (TIOStorage::OpenRefusal) or failure, or what the settings could
+  // not take ("The section [Macro Text] is missing.", ...).
   std::string LastRefusal;
 
   // Against the registry when UseRegistry is set, else the file FileName.
@@ -66,9 +73,13 @@ class TIOModule {
 
  private:
   std::unique_ptr<TIOStorage> CreateStorage(bool readMode) const;
-  int RunSteps(bool load);
+  // The steps of one transfer; `end`: the storage is closed after them.
+  int RunSteps(bool load, bool end = true);
+  // Fails a load step with invalid data; `why` is told to the user.
+  int Invalid(std::string why);
 
-  TTextTableDocument& m_document;
+  TTextTableDocument* m_document;
+  std::string m_why;
   TIOStorage* m_storage = nullptr;
   int m_total = 1;
 };

@@ -44,6 +44,7 @@ void TIOProgressForm::TimerTick() {
   Form().Get<TTimerState>("Timer").Enabled = false;
   m_module.FileName = FileName;
   m_module.UseRegistry = UseRegistry;
+  m_module.WholeOrNothing = WholeOrNothing;
   m_module.Progress = this;
   std::string failure;
   try {

@@ -4,7 +4,7 @@
 // its next progress advance. A cancel or an error is reported in a message,
 // then the dialog closes itself.
 //
-// The caller sets FileName, UseRegistry and LoadMode and shows it with
+// The caller sets FileName, UseRegistry, LoadMode and WholeOrNothing and shows it with
 // DialogServices().ShowModal(form).
 #pragma once
 
@@ -22,6 +22,7 @@ class TIOProgressForm : public TProgressPresenter {
   bool LoadMode = false;  // true load, false save
   std::string FileName;
   bool UseRegistry = false;
+  bool WholeOrNothing = false;  // TIOModule::WholeOrNothing
 
   // The outcome of the last transfer (0, 1 cancelled, the error code, or -1
   // when an exception ended it).

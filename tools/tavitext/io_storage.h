@@ -41,6 +41,8 @@ class TIOStorage {
   // What the user is told besides the code when the storage was refused:
   // "The file is larger than 4 MB.", ...; empty when the code says it all.
   virtual std::string OpenRefusal() const { return {}; }
+  // The same of an operation that failed later: the file and the cause.
+  virtual std::string FailureText() const { return {}; }
   // Ends the transfer: what is still buffered is written and the storage closed.
   virtual int Close() { return 0; }
   // Ends a transfer that failed or was cancelled; what a save wrote before

@@ -159,6 +159,8 @@ void TMainForm::Transfer(bool load, bool registry, const std::string& fileName) 
   progress.LoadMode = load;
   progress.UseRegistry = registry;
   progress.FileName = fileName;
+  // An import takes a file whole or not at all.
+  progress.WholeOrNothing = load && !registry;
   DialogServices().ShowModal(progress);
 }
 
@@ -220,8 +222,8 @@ void TMainForm::Import() {
   TFileDialogRequest request = m_context.NonVisuals ? m_context.NonVisuals->OpenDialog : TNonVisuals::ImportDialog();
   if (!DialogServices().OpenFileDialog(request)) return;
   Transfer(true, false, request.FileName);
-  // A file that was refused as a whole changed nothing.
-  if (m_context.Progress->Module().StorageRefused) return;
+  // A file that failed or was cancelled changed nothing.
+  if (m_context.Progress->LastResult() != 0) return;
   Document().Modified = true;
   EnableSettings(true);
   ShowInputPage();

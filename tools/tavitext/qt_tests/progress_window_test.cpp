@@ -92,5 +92,7 @@ TEST(ProgressWindow, AnErrorShowsItsCode) {
   TBoxAnswer answer;
   ShowFormModal(form);
   EXPECT_EQ(form.LastResult(), 2);
-  EXPECT_EQ(answer.Text, "An error occured during data transfer. The error code is: 2");
+  EXPECT_EQ(answer.Text,
+            "An error occured during data transfer. The error code is: 2\n"
+            "The file cannot be read: No such file or directory.");
 }

@@ -335,26 +335,134 @@ TEST_F(MainFormTest, AHundredMegabyteImportIsRefusedUnreadAndChangesNothing) {
   EXPECT_EQ(m_dialogs.Problems(), "");
 }
 
+// A disk that fills up, a folder that refuses the file and a "folder" that is
+// a file: one message with the code, the file and the cause; the good file
+// stays byte for byte and nothing is left beside it.
 TEST_F(MainFormTest, AnExportThatFailsLeavesTheGoodFileByteIdenticalAndNoTemporaryFile) {
   NewSettings();
-  const std::string file = m_dir / "good.rkt";
-  {
-    std::ofstream out(file, std::ios::binary);
-    out << "\r\n[Options]\r\nInput Size=64\r\n";
+  const std::string good = "\r\n[Options]\r\nInput Size=64\r\n";
+  std::ofstream(m_dir / "good.rkt", std::ios::binary) << good;
+  std::ofstream(m_dir / "plain", std::ios::binary) << good;
+  const struct {
+    const char* Target;
+    int Fault;  // injected after 100 bytes; 0: none
+    const char* Code;
+    const char* Cause;
+  } cases[] = {{"good.rkt", ENOSPC, "112", "No space left on device"},
+               {"good.rkt", EACCES, "5", "Permission denied"},
+               {"plain/new.rkt", 0, "3", "Not a directory"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Target);
+    const std::string file = m_dir / c.Target;
+    if (c.Fault != 0) compat::InjectReplaceFault(100, c.Fault);
+    m_dialogs.ExpectSaveFile(file);
+    ExpectTransfer(false);
+    m_dialogs.ExpectMessage("",
+                            std::string("An error occured during data transfer. The error code is: ") + c.Code + "\n" +
+                                file + ": " + c.Cause,
+                            ModalResult::Ok);
+    Form().Execute("ActExport");
+    std::ifstream in(m_dir / "good.rkt", std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    EXPECT_EQ(bytes.str(), good);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(m_dir.path()))
+      if (entry.path().filename() != "registry") names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"good.rkt", "plain"}));
   }
-  compat::InjectReplaceFault(100, ENOSPC);
-  m_dialogs.ExpectSaveFile(file);
-  ExpectTransfer(false);
-  m_dialogs.ExpectMessage("", "An error occured during data transfer. The error code is: 112", ModalResult::Ok);
-  Form().Execute("ActExport");
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  EXPECT_EQ(bytes.str(), "\r\n[Options]\r\nInput Size=64\r\n");
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(m_dir.path()))
-    if (entry.path().filename() != "registry") names.push_back(entry.path().filename());
-  EXPECT_EQ(names, std::vector<std::string>{"good.rkt"});
+  EXPECT_EQ(m_dialogs.Problems(), "");
+}
+
+// An import takes a file whole or not at all: one that fails at any point
+// leaves the settings byte for byte as they were and says why.
+TEST_F(MainFormTest, AnImportThatFailsAnywhereLeavesTheSettingsByteIdenticalAndSaysWhy) {
+  // A good file, as an export of other settings writes it.
+  std::string file;
+  {
+    TTextTableDocument other;
+    other.New();
+    other.List(TableInputText).Entry(1).Text->SetText("T\xC3\xBCr");
+    other.List(TableMacroText).Entry(0).Text->SetText("Gate");
+    other.List(TableOutputGroup).Entry(3).Group->SecondGroup = true;
+    TIOModule module(other);
+    module.FileName = m_dir / "other.rkt";
+    ASSERT_EQ(module.Save(), 0);
+    std::ifstream in(module.FileName, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    file = bytes.str();
+  }
+  const auto replaced = [&file](const std::string& from, const std::string& to) {
+    std::string bytes = file;
+    bytes.replace(bytes.find(from), from.size(), to);
+    return bytes;
+  };
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    const char* Code;
+    std::string Why;
+  } cases[] = {
+      {"truncated", file.substr(0, file.find("[Macro Text]") + 4), "2", "The section [Macro Text] is missing."},
+      {"invalid UTF-8", replaced("T\xC3\xBCr", "T\xC3\xBCr \xFC"), "13",
+       "The file is UTF-8 text with a broken character."},
+      {"invalid UTF-8 after its mark", "\xEF\xBB\xBF" + replaced("T\xC3\xBCr", "T\xFCr"), "13",
+       "The file is UTF-8 text with a broken character."},
+      {"a text the matrix cannot show", replaced("0002=T\xC3\xBCr", "0002=no#"), "13",
+       "[Input Text] 0002=no#: The text contains at least one invalid character."},
+      {"a line number that is no number", replaced("Input I1OA LineNo=1", "Input I1OA LineNo=x"), "13",
+       "[Positions] Input I1OA LineNo=x: the line number is no number."},
+      {"sizes beyond the lists", replaced("Input Size=32", "Input Size=5000"), "13",
+       "The sizes 5000 inputs and 32 outputs are beyond 1 to 4096 inputs and 1 to 1024 outputs."},
+  };
+
+  NewSettings();
+  Document().List(TableInputText).Entry(0).Text->SetText("Door");
+  Document().List(TableInputText).Entry(0).Cell = "Door";
+  Document().List(TableInputGroup).Entry(2).Group->SecondGroup = true;
+  Document().Positions()[0].Entry.Position(0).LineNo = 2;
+  Document().Modified = false;
+  const auto exported = [this] {
+    TIOModule module(Document());
+    module.FileName = m_dir / "settings.rkt";
+    EXPECT_EQ(module.Save(), 0);
+    std::ifstream in(module.FileName, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  };
+  const auto shown = [this] {
+    std::vector<std::string> cells;
+    const auto& view = Form().Form().Get<TListViewState>("InputList");
+    for (int i = 0; i < view.Count(); ++i)
+      for (const std::string& cell : view.Item(i).SubItems) cells.push_back(cell);
+    return cells;
+  };
+  const std::string before = exported();
+  const std::vector<std::string> shownBefore = shown();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::ofstream(m_dir / "import.rkt", std::ios::binary | std::ios::trunc) << c.Bytes;
+    m_dialogs.ExpectOpenFile(m_dir / "import.rkt");
+    ExpectTransfer(true);
+    m_dialogs.ExpectMessage("", std::string("An error occured during data transfer. The error code is: ") + c.Code +
+                                    "\n" + c.Why,
+                            ModalResult::Ok);
+    Form().Execute("ActImport");
+    EXPECT_EQ(exported(), before);
+    EXPECT_FALSE(Document().Modified);
+    EXPECT_EQ(shown(), shownBefore);
+  }
+  // The good file itself is taken.
+  std::ofstream(m_dir / "import.rkt", std::ios::binary | std::ios::trunc) << file;
+  m_dialogs.ExpectOpenFile(m_dir / "import.rkt");
+  ExpectTransfer(true);
+  Form().Execute("ActImport");
+  EXPECT_EQ(exported(), file);
+  EXPECT_TRUE(Document().Modified);
+  EXPECT_EQ(Form().Form().Get<TListViewState>("InputList").Item(1).SubItems, std::vector<std::string>{"T\xC3\xBCr"});
   EXPECT_EQ(m_dialogs.Problems(), "");
 }
 

@@ -81,15 +81,19 @@ TEST_F(TProgressFormTest, HasItsControls) {
   EXPECT_FALSE(f.Get<TTimerState>("Timer").Enabled);
 }
 
-TEST_F(TProgressFormTest, CancelDuringALoadKeepsWhatWasRead) {
-  // 4096 inputs, every input and alarm text set.
+// 4096 inputs, every input and alarm text set.
+std::string BigFile() {
   std::string file = "\r\n[Options]\r\nInput Size=4096\r\nOutput Size=32\r\n\r\n[Input Text]\r\n";
   for (int i = 1; i <= 4096; ++i) file += EntryKey(i) + "=In " + std::to_string(i) + "\r\n";
   file += "\r\n[Alarm Text]\r\n";
   for (int i = 1; i <= 4096; ++i) file += EntryKey(i) + "=Al " + std::to_string(i) + "\r\n";
   file += "\r\n[Output Text]\r\n0001=new\r\n\r\n[Macro Text]\r\n\r\n[Input Group]\r\n\r\n[Output Group]\r\n"
           "\r\n[Positions]\r\n";
-  WriteFile(Path("big.rkt"), file);
+  return file;
+}
+
+TEST_F(TProgressFormTest, CancelDuringALoadKeepsWhatWasRead) {
+  WriteFile(Path("big.rkt"), BigFile());
 
   m_document.New();
   m_document.InputSize = 4096;
@@ -123,6 +127,27 @@ TEST_F(TProgressFormTest, CancelDuringALoadKeepsWhatWasRead) {
   EXPECT_EQ(filled[TableOutputText], 0);
   EXPECT_EQ(inputs.ChangesOutsideUpdate(), 0);
   EXPECT_EQ(alarms.ChangesOutsideUpdate(), 0);
+  EXPECT_EQ(m_dialogs.Problems(), "");
+}
+
+TEST_F(TProgressFormTest, CancelDuringAWholeOrNothingLoadChangesNothing) {
+  WriteFile(Path("big.rkt"), BigFile());
+  m_document.New();
+  m_document.InputSize = 4096;
+  m_document.List(TableOutputText).Entry(0).Text->SetText("old");
+  int updates = 0;
+  for (int kind = 0; kind < kTableKinds; ++kind)
+    m_document.List(kind).OnEndUpdate = [&updates](TTableList&) { ++updates; };
+  m_dialogs.At = 20;
+  m_dialogs.Input = [this] { EXPECT_TRUE(m_form.Click("ButtonCancel")); };
+  m_dialogs.ExpectMessage("", "Transfer canceled by user.", ModalResult::Ok);
+  m_form.WholeOrNothing = true;
+  RunTransfer(true, Path("big.rkt"));
+  EXPECT_EQ(m_form.LastResult(), 1);
+  EXPECT_EQ(m_document.List(TableInputText).Count(), 32);
+  EXPECT_EQ(m_document.List(TableInputText).Entry(0).Text->Text(), "");
+  EXPECT_EQ(m_document.List(TableOutputText).Entry(0).Text->Text(), "old");
+  EXPECT_EQ(updates, 0);
   EXPECT_EQ(m_dialogs.Problems(), "");
 }
 
@@ -175,7 +200,10 @@ TEST_F(TProgressFormTest, AFolderWithoutWritePermissionShowsErrorFive) {
   const std::string folder = Path("locked");
   ASSERT_EQ(mkdir(folder.c_str(), 0555), 0);
   m_document.New();
-  m_dialogs.ExpectMessage("", "An error occured during data transfer. The error code is: 5", ModalResult::Ok);
+  m_dialogs.ExpectMessage("",
+                          "An error occured during data transfer. The error code is: 5\n" + folder +
+                              "/settings.rkt: Permission denied",
+                          ModalResult::Ok);
   {
     TWithoutDacOverride permissions;
     RunTransfer(false, folder + "/settings.rkt");
@@ -190,7 +218,8 @@ TEST_F(TProgressFormTest, AReadOnlyFileIsNotReplacedAndShowsErrorFive) {
   std::ofstream(file, std::ios::binary) << "kept";
   ASSERT_EQ(chmod(file.c_str(), 0444), 0);
   m_document.New();
-  m_dialogs.ExpectMessage("", "An error occured during data transfer. The error code is: 5", ModalResult::Ok);
+  m_dialogs.ExpectMessage("", "An error occured during data transfer. The error code is: 5\n" + file + ": Permission denied",
+                          ModalResult::Ok);
   {
     TWithoutDacOverride permissions;
     RunTransfer(false, file);
