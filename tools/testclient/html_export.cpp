@@ -2,6 +2,8 @@
 // both "Export" buttons.
 #include "tools/testclient/html_export.h"
 
+#include <cerrno>
+
 #include "compat/file_util.h"
 #include "dialogs/common/dialog_services.h"
 #include "dialogs/common/string_grid_state.h"
@@ -41,7 +43,7 @@ const char* CellClass(int col, int row) {
   return row % 2 == 1 ? "even" : "odd";
 }
 
-void Warn(const char* text) {
+void Warn(const std::string& text) {
   DialogServices().MessageDialog({TMessageType::Warning, "Error!", text, ButtonOk, 0});
 }
 
@@ -82,7 +84,7 @@ void TDatabaseViewer::Btn_ExportActionsClick(const std::string& button) {
   const std::string path = dialog.FileName;
   // Whole or not at all: a failed write leaves the file as it was.
   if (!compat::ReplaceFile(path, GridPageText(grid, title))) {
-    Warn("Unable to create the file");
+    Warn("Unable to create the file\n" + compat::FileErrorText(path, errno));
     return;
   }
   if (m_form.Get<TCheckBoxState>("CB_StartBrowser").Checked() && !DialogServices().OpenDocument(path))

@@ -91,9 +91,9 @@ class QMakroPlayer {
   void Load(const std::string& fileName);
   // Erases every section of the file and writes every trace, in name order;
   // the file is replaced whole or not at all. A file that is not read as a
-  // trace file is replaced by the traces alone. A failure ends the save,
-  // silently.
-  void Save(const std::string& fileName);
+  // trace file is replaced by the traces alone. Answers what the user is told
+  // of a file that was not written (the file and the cause), empty when it was.
+  std::string Save(const std::string& fileName);
 
   // Taken by Clear, Load, Save and every user of Traces.
   CXCriticalSection Lock;

@@ -6,6 +6,7 @@
 
 #include "base/ini_file.h"
 #include "base/profile_file.h"
+#include "compat/file_util.h"
 #include "compat/text_file.h"
 #include "compat/utf8.h"
 #include "tools/testclient/macro/action_texts.h"
@@ -61,7 +62,7 @@ std::string ReadTraceFile(const std::string& fileName, TProfileFile& file, size_
   return {};
 }
 
-void QMakroPlayer::Save(const std::string& fileName) {
+std::string QMakroPlayer::Save(const std::string& fileName) {
   try {
     TProfileFile file;
     if (!ReadTraceFile(fileName, file).empty()) {
@@ -84,9 +85,12 @@ void QMakroPlayer::Save(const std::string& fileName) {
       }
     }
     lock.Leave();
-    file.Flush();
+    if (!compat::ReplaceFile(fileName, file.Text())) return compat::FileErrorText(fileName, errno);
+    return {};
+  } catch (const std::exception& error) {
+    return fileName + ": " + error.what();
   } catch (...) {
-    // As the profile functions: no outcome is reported.
+    return fileName + ": the traces were not written";
   }
 }
 

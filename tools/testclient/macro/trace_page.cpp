@@ -299,7 +299,10 @@ void TMakroTracePage::BtMakroSaveClick() {
   StoreTraceFromEditor();
   TFileDialogRequest& dialog = m_window.DlgMakroSave;
   dialog.Options |= FileOverwritePrompt;
-  if (DialogServices().SaveFileDialog(dialog)) EditorPlayer.Save(dialog.FileName);
+  if (!DialogServices().SaveFileDialog(dialog)) return;
+  const std::string failure = EditorPlayer.Save(dialog.FileName);
+  if (!failure.empty())
+    DialogServices().MessageDialog({TMessageType::Error, "Error", "Unable to create the file\n" + failure, ButtonOk});
 }
 
 void TMakroTracePage::BtMakroTraceAddClick() {

@@ -167,9 +167,12 @@ TEST_F(HtmlExport, AFileThatCannotBeCreatedWarnsAndOpensNothing) {
   Texts paths = {folder_ / "plain/page.html", locked};  // under a file; a folder itself
   // A folder without write permission stops every user but root.
   if (geteuid() != 0) paths.push_back(locked + "/page.html");
-  for (const std::string& path : paths) {
-    dialogs_.ExpectSaveFile(path);
-    dialogs_.ExpectMessage("Error!", "Unable to create the file", ModalResult::Ok);
+  // Root may write into the locked folder, but no file replaces it.
+  const char* causes[] = {"Not a directory", geteuid() == 0 ? "Is a directory" : "Permission denied",
+                          "Permission denied"};
+  for (size_t i = 0; i < paths.size(); ++i) {
+    dialogs_.ExpectSaveFile(paths[i]);
+    dialogs_.ExpectMessage("Error!", "Unable to create the file\n" + paths[i] + ": " + causes[i], ModalResult::Ok);
     window_->Click("Btn_ExportAlarms");
   }
   EXPECT_EQ(dialogs_.Messages().front().Type, TMessageType::Warning);
@@ -182,7 +185,7 @@ TEST_F(HtmlExport, AWriteThatFailsLeavesTheGoodFileByteIdenticalAndNoTemporaryFi
   std::ofstream(path, std::ios::binary) << "<html>former page</html>\n";
   compat::InjectReplaceFault(50, ENOSPC);
   dialogs_.ExpectSaveFile(path);
-  dialogs_.ExpectMessage("Error!", "Unable to create the file", ModalResult::Ok);
+  dialogs_.ExpectMessage("Error!", "Unable to create the file\n" + path + ": No space left on device", ModalResult::Ok);
   window_->Click("Btn_ExportAlarms");
   EXPECT_EQ(Read(path), "<html>former page</html>\n");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()), {}), 1);

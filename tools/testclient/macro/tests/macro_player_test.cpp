@@ -247,7 +247,7 @@ TEST_F(TraceFile, ASaveThatFailsLeavesTheOldFileByteIdenticalAndNoTemporaryFile)
   Write("[Old]\nName=Old\n");
   m_player.Traces["New"].Name = "New";
   compat::InjectReplaceFault(8, ENOSPC);
-  m_player.Save(m_path);
+  EXPECT_EQ(m_player.Save(m_path), m_path + ": No space left on device");
   EXPECT_EQ(Read(), "[Old]\nName=Old\n");
   Names files;
   for (const auto& entry : std::filesystem::directory_iterator(m_dir.path())) files.push_back(entry.path().filename());

@@ -2,12 +2,16 @@
 // moved by the test and the scripted services: trace names, the editor,
 // recording from received actions, playback at the actions' delays, and the
 // trace file through the page.
+#include <cerrno>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "compat/clock.h"
+#include "compat/file_util.h"
 #include "compat/tests/temp_dir.h"
 #include "dialogs/common/scripted_dialog_services.h"
 #include "tools/testclient/macro/macro_player.h"
@@ -375,6 +379,29 @@ TEST_F(TracePageTest, ARefusedFileKeepsTheTracesAndSaysWhy) {
   EXPECT_EQ(Names(), (Texts{"Door"}));
   EXPECT_EQ(EditorPlayer.Traces.count("Door"), 1u);
   EXPECT_EQ(Form().Get<TEditState>("EdMakroStartBy").Text, kGo);
+  EXPECT_EQ(dialogs_.Problems(), "");
+}
+
+// A disk that fills up and a "folder" that is a file: one box names the file
+// and the cause, the old file stays byte for byte and nothing is left beside it.
+TEST_F(TracePageTest, ASaveThatFailsSaysWhichFileAndWhy) {
+  compat::testing::TempDir folder;
+  const std::string old = "[Old]\r\nName=Old\r\n";
+  std::ofstream(folder / "traces.ini", std::ios::binary) << old;
+  NewTrace("Door", kGo, kStop);
+  const std::pair<std::string, const char*> targets[] = {{folder / "traces.ini", "No space left on device"},
+                                                         {folder / "traces.ini/new.ini", "Not a directory"}};
+  for (const auto& [target, cause] : targets) {
+    SCOPED_TRACE(target);
+    if (target == folder / "traces.ini") compat::InjectReplaceFault(8, ENOSPC);
+    dialogs_.ExpectSaveFile(target);
+    dialogs_.ExpectMessage("Error", "Unable to create the file\n" + target + ": " + cause, ModalResult::Ok);
+    window_->Click("BtMakroSave");
+    std::ifstream in(folder / "traces.ini", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+  }
+  EXPECT_EQ(dialogs_.Messages().back().Type, TMessageType::Error);
   EXPECT_EQ(dialogs_.Problems(), "");
 }
 
