@@ -2247,6 +2247,14 @@ def udp_client_seeds():
     write("udp_client", "client_info", b"\0" + struct.pack("<I", 4164) + f_str("pc") + guid + f_str("Viewer")
           + f_str("") + f_str("127.0.0.1") + f_str("Sysadmin") + f_u32(1) + f_str("srv") + guid + f_i32(1)
           + f_i32(1))
+    # The 32-bit fields at their largest beside the session id's bytes.
+    most = f_i32(0x7FFFFFFF)
+    write("udp_client", "server_info_largest_fields", b"\0" + struct.pack("<I", 4163) + f_str("srv") + guid + f_i32(1)
+          + f_i32(1) + f_i32(1) + f_i32(6) + f_i32(81) + b"\x8c" + most + most + special + f_u32(0) + f_u32(0) + f_u32(1)
+          + f_str("peer-a") + guid + most + most)
+    write("udp_client", "client_info_largest_fields", b"\0" + struct.pack("<I", 4164) + f_str("pc") + guid
+          + f_str("Viewer") + f_str("") + f_str("127.0.0.1") + f_str("Sysadmin") + f_u32(1) + f_str("srv") + guid
+          + most + most)
     write("udp_client", "get_client_info", b"\0" + struct.pack("<I", 4162) + f_str("10.0.0.5") + f_i32(7705))
     write("udp_client", "unknown_and_short", b"\0" + struct.pack("<I", 4160) + f_str("host5"))
     write("udp_client", "framed_as_sent", b"\1" + frame(4164, f_str("pc") + guid + f_str("Viewer") + f_str("")

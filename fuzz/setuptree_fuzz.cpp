@@ -187,7 +187,7 @@ class CountingReceiver : public TPlxGuidListReceiver {
 };
 
 void TakeText(void* user, const char16_t* text, int32_t length) {
-  for (int32_t i = 0; i < length; ++i) *static_cast<int*>(user) += text[i];
+  for (int32_t i = 0; i < length; ++i) *static_cast<uint32_t*>(user) += text[i];
 }
 
 // The record lists, action entries, rules and events with the node as the
@@ -222,7 +222,7 @@ void RunListsOn(CPlxSetupBase& setup, const Guid& guid, const Guid& other, bool 
   for (int32_t kind = 0; kind <= 6; ++kind) Run([&] { setup.GetIASTemplates(guid, kind, receiver); });
   std::vector<Guid> guids;
   for (const TPlxRecordList* list : kEntryLists) Run([&] { setup.CollectRecordsByOrder(*list, guid, guids); });
-  int sum = 0;
+  uint32_t sum = 0;
   int32_t type = 0, order = 0;
   Run([&] { setup.GetBehaviouralRuleReactionSettings(guid, &type, &order, &TakeText, &sum); });
   Run([&] { setup.GetBehaviouralRuleTriggerSettings(guid, &type, &TakeText, &sum); });

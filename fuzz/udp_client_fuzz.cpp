@@ -43,13 +43,19 @@ Harness* g = nullptr;
 // What the callbacks read, kept so that the reads stay.
 std::atomic<size_t> g_sink{0};
 
+// A byte and a 32-bit field of a record added as the unsigned values they
+// hold (in int, a field near its largest value overflows).
+void Keep(uint8_t byte, int32_t field) {
+  g_sink.fetch_add(size_t{byte} + static_cast<uint32_t>(field), std::memory_order_relaxed);
+}
+
 void Touch(const char* text) {
   if (text != nullptr) g_sink.fetch_add(std::strlen(text), std::memory_order_relaxed);
 }
 
 void OnServerInfo(void*, const TTaviWaitForServerInfo* info) {
   Touch(info->ServerName);
-  g_sink.fetch_add(info->SessionId[15] + info->StartTime[1], std::memory_order_relaxed);
+  Keep(info->SessionId[15], info->StartTime[1]);
   const TTaviWaitForServerSpecialClientInfo* lists[3] = {info->IOClients, info->PlatformServers,
                                                          info->RecordingServers};
   const int32_t counts[3] = {info->IOClientCount, info->PlatformServerCount, info->RecordingServerCount};
@@ -57,13 +63,13 @@ void OnServerInfo(void*, const TTaviWaitForServerInfo* info) {
     if (counts[l] < 0 || (counts[l] > 0 && lists[l] == nullptr)) __builtin_trap();
     for (int32_t i = 0; i < counts[l]; ++i) {
       Touch(lists[l][i].Name);
-      g_sink.fetch_add(lists[l][i].Active, std::memory_order_relaxed);
+      g_sink.fetch_add(static_cast<uint32_t>(lists[l][i].Active), std::memory_order_relaxed);
     }
   }
   if (info->ConnectionCount < 0 || (info->ConnectionCount > 0 && info->Connections == nullptr)) __builtin_trap();
   for (int32_t i = 0; i < info->ConnectionCount; ++i) {
     Touch(info->Connections[i].ServerName);
-    g_sink.fetch_add(info->Connections[i].SessionId[0] + info->Connections[i].Alive, std::memory_order_relaxed);
+    Keep(info->Connections[i].SessionId[0], info->Connections[i].Alive);
   }
 }
 
@@ -73,7 +79,7 @@ void OnClientInfo(void*, const TTaviWaitForClientInfo* info) {
   if (info->ConnectionCount < 0 || (info->ConnectionCount > 0 && info->Connections == nullptr)) __builtin_trap();
   for (int32_t i = 0; i < info->ConnectionCount; ++i) {
     Touch(info->Connections[i].ServerName);
-    g_sink.fetch_add(info->Connections[i].SessionId[7] + info->Connections[i].Connected, std::memory_order_relaxed);
+    Keep(info->Connections[i].SessionId[7], info->Connections[i].Connected);
   }
   if (info->ComputerName != nullptr && std::strncmp(info->ComputerName, kEndName, std::strlen(kEndName)) == 0) {
     std::lock_guard<std::mutex> guard(g->lock);
