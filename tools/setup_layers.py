@@ -11,8 +11,9 @@ there is one. --list prints every include between two folders.
 The rules, on top of the order below:
 - A dialog folder includes another only where one of its dialogs opens the
   other's (ONE_WAY, with the reason); the reverse direction stays refused.
-- A test (a file under tests/ or qt_tests/) of a dialog folder may include the
-  program's top: the dialogs are tested as the main form opens them.
+- Tests move with their code: a test (a file under tests/ or qt_tests/) of a
+  dialog folder includes no more than its folder's code may; a test of the
+  main form opening a dialog is the top's.
 - Test support (a header under tests/ or qt_tests/) is included by tests only,
   of its own folder, of a lower layer or along a one-way edge.
 The rules are checked against a table of cases before the tree is.
@@ -40,7 +41,6 @@ ONE_WAY = {
     ("connections", "logic"): "TQsmIIServerDlg opens TNewPasswordDlg; the server list removes through ConfirmedRemove",
 }
 
-TOP = LAYERS[0][1]
 RANK = {folder: rank for rank, (_, folders) in enumerate(LAYERS) for folder in folders}
 LAYER_NAME = {folder: name for name, folders in LAYERS for folder in folders}
 DIALOGS = set(dict(LAYERS)["dialogs"])
@@ -73,8 +73,6 @@ def verdict(source, target):
         return f"test support of {there}/ is not below {here}/"
     if here == there or RANK[there] > RANK[here] or (here, there) in ONE_WAY:
         return None
-    if is_test(source) and here in DIALOGS and there in TOP:
-        return None
     if RANK[there] < RANK[here]:
         return f"runs up from the {LAYER_NAME[here]} to the {LAYER_NAME[there]}"
     return f"runs sideways from {here}/ to {there}/"
@@ -97,8 +95,11 @@ CASES = [
     ("actioneditor/act_aux_dlg.cpp", "logic/logic_forms.h", False),
     ("connections/qsm_server_dialog.cpp", "logic/new_password_dialog.h", True),
     ("logic/user_config_dialog.cpp", "connections/connection_forms.h", False),
-    ("logic/tests/timer_dialogs_test.cpp", "app/main_form.h", True),
-    ("calendar/qt_tests/holidays_window_test.cpp", "app/options_dialog.h", True),
+    ("logic/tests/timer_dialogs_test.cpp", "app/main_form.h", False),
+    ("calendar/qt_tests/holidays_window_test.cpp", "app/options_dialog.h", False),
+    ("connections/tests/connections_fixture.h", "app/main_form.h", False),
+    ("app/tests/logging_commit_test.cpp", "logic/tests/logging_fixture.h", True),
+    ("app/tests/options_dialog_test.cpp", "calendar/calendar_forms.h", True),
     ("logic/timer_dialog.cpp", "app/main_form.h", False),
     ("toolkit/tests/setup_connection_test.cpp", "app/main_form.h", False),
     ("logic/tests/timer_dialogs_test.cpp", "toolkit/tests/shell_test_support.h", True),

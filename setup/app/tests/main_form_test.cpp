@@ -200,6 +200,47 @@ TEST_F(MainForm, CancelRebuildsTheCommittedSetupAndReselects) {
   form->Manager.Modified = false;
 }
 
+// The setup commands and the dialogs they show (the dialog folders' tests show
+// the dialogs as these commands do).
+constexpr std::pair<const char*, const char*> kSetupDialogs[] = {
+    {"MF_AL_RightProfile", "TRightProfileListDlg"}, {"MF_AL_Timers", "TTimerListDlg"},
+    {"MF_AL_NamedActions", "TNamedActionListDlg"}, {"MF_AL_Logging", "TLoggingListDlg"},
+    {"MF_AL_Mapping", "TMappingListDlg"},         {"MF_AL_ReportTexts", "TReportTextListDlg"},
+    {"MF_AL_Events", "TEventListDlg"},            {"MF_AL_EventRelations", "TEventRelationDlg"},
+    {"MF_AL_SpecialConditions", "TSpecialConditionsDlg"}, {"MF_AL_MonitorGroups", "TMonitorGroupListDlg"},
+    {"MF_AL_Alarms", "TAlarmListDlg"},            {"MF_AL_CameraCycles", "TCycleListDlg"},
+    {"MF_AL_CameraTours", "TTourListDlg"},        {"MF_AL_StateProfiles", "TStateProfileListDlg"},
+    {"MF_AL_QsmII", "TQsmIIServerListDlg"},       {"MF_AL_Mirrane", "TMrvServerList"},
+    {"MF_AL_Plavik", "TPlavikServerListDlg"},     {"MF_AL_VirtualPtz", "TMirraneVirtualPtzDlg"},
+    {"MF_AL_OPC", "TTaviOpcDlg"},                 {"MF_AL_TRAVO", "TTRAVODlg"},
+    {"MF_AL_Redundancy", "TTaviRedundancyDlg"},
+};
+
+TEST_F(MainForm, EachSetupCommandShowsItsDialogWhoseOkCommitsAndCancelReverts) {
+  form->Execute("MF_AL_New");
+  int64_t visitor = 30;
+  for (const auto& [command, dialog] : kSetupDialogs) {
+    SCOPED_TRACE(command);
+    if (!forms.IsRegistered(dialog)) {
+      forms.Register(dialog, [name = std::string(dialog)] { return std::make_unique<TStandInDialog>(name); });
+      ASSERT_NE(forms.Create(dialog), nullptr);
+    }
+    // The dialog adds a user, then closes with the result.
+    for (int result : {ModalResult::Cancel, ModalResult::Ok}) {
+      const std::string name = "Visitor" + std::to_string(++visitor);
+      ASSERT_TRUE(form->Manager.Commit());
+      form->Manager.Modified = false;
+      dialogs.ExpectModal(dialog, [&, result](TFormPresenter& shown) {
+        CurrentSetup()->Users().AddUser(new CUser(CurrentSetup(), visitor, name, "", "", "", "", -1, 513), true);
+        shown.Close(result);
+      });
+      form->Execute(command);
+      EXPECT_EQ(form->Manager.Modified, result == ModalResult::Ok);
+      EXPECT_EQ(CurrentSetup()->Users().FindByName(name) != nullptr, result == ModalResult::Ok) << name;
+    }
+  }
+}
+
 TEST_F(MainForm, ConnectAndDisconnectWriteTheirLinesAndFillTheForm) {
   ASSERT_TRUE(syslog.valid());
   TaviSetEventLog().WinUser.clear();

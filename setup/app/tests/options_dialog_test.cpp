@@ -1,11 +1,15 @@
 // The options dialog over a setup built in code: what it shows on activation
-// and what OK and Cancel leave in the setup.
+// and what OK and Cancel leave in the setup; a time range's option edited in
+// the calendar's dialog while that is registered.
 #include "setup/app/options_dialog.h"
 
 #include <gtest/gtest.h>
 
+#include "dialogs/common/form_registry.h"
 #include "dialogs/common/form_state.h"
 #include "dialogs/common/scripted_dialog_services.h"
+#include "setup/calendar/calendar_forms.h"
+#include "setup/calendar/tests/calendar_fixture.h"
 #include "setup/toolkit/current_setup.h"
 #include "setup/toolkit/option_item_editor.h"
 #include "setupmodel/server_setup.h"
@@ -240,6 +244,36 @@ TEST_F(OptionsDialog, DoubleClickHandsTheCopyToTheEditor) {
   Ok();
   EXPECT_EQ(std::get<1>(StoredOptions().at(0)), false);
   EXPECT_EQ(std::get<2>(StoredOptions().at(0)), true);
+}
+
+TEST(RegisteredTimeRangeOptionDialog, EditsTheOptionsDialogsRowsWhileItLives) {
+  TScriptedDialogServices dialogs;
+  CServerSetupObject setup;
+  AddTimeRange(setup.TimeRanges, 4, "Day");
+  CurrentSetupReference() = &setup;
+  TOptionsDlg options;
+  options.Create();
+  options.BeginShow(true);
+  auto& rows = options.Form().Get<TListViewState>("OP_LV_TimeRanges");
+  options.SelectItem("OP_LV_TimeRanges", 0);
+  {
+    TFormRegistry registry;
+    RegisterCalendarForms(registry);
+    ASSERT_NE(registry.Create("TTimeRangeOptionItemDlg"), nullptr);
+    dialogs.ExpectModal("TTimeRangeOptionItemDlg", [](TFormPresenter& f) {
+      EXPECT_EQ(f.Form().Get<TEditState>("TO_E_Name").Text, "Day");
+      EXPECT_EQ(f.Form().Get<TEditState>("TO_E_TimeRangeID").Text, "4");
+      f.Click("TO_CB_UnconditionalChange");
+      f.Click("TO_BT_Ok");
+    });
+    options.DoubleClick("OP_LV_TimeRanges", 0);
+    EXPECT_EQ(rows.Item(0).SubItems.at(0), "");
+  }
+  // Gone with its registry: the row's double click opens nothing.
+  options.DoubleClick("OP_LV_TimeRanges", 0);
+  options.Click("RP_BT_Cancel");
+  CurrentSetupReference() = nullptr;
+  EXPECT_EQ(dialogs.Problems(), "");
 }
 
 }  // namespace

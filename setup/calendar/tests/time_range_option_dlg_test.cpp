@@ -5,13 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "dialogs/common/form_registry.h"
 #include "dialogs/common/scripted_dialog_services.h"
-#include "setup/app/options_dialog.h"
-#include "setup/calendar/calendar_forms.h"
 #include "setup/calendar/tests/calendar_fixture.h"
-#include "setup/toolkit/current_setup.h"
-#include "setupmodel/server_setup.h"
 #include "setupmodel/setup_globals.h"
 
 namespace {
@@ -79,36 +74,6 @@ TEST_F(TimeRangeOptionDialog, OkStoresTheQueueCheckEvenWhileItIsDisabled) {
   EXPECT_FALSE(EditTimeRangeOption(dialog, rest));
   EXPECT_FALSE(rest.UnconditionalChange);
   EXPECT_TRUE(rest.DeleteDatabaseQueue);
-}
-
-TEST(RegisteredTimeRangeOptionDialog, EditsTheOptionsDialogsRowsWhileItLives) {
-  TScriptedDialogServices dialogs;
-  CServerSetupObject setup;
-  AddTimeRange(setup.TimeRanges, 4, "Day");
-  CurrentSetupReference() = &setup;
-  TOptionsDlg options;
-  options.Create();
-  options.BeginShow(true);
-  auto& rows = options.Form().Get<TListViewState>("OP_LV_TimeRanges");
-  options.SelectItem("OP_LV_TimeRanges", 0);
-  {
-    TFormRegistry registry;
-    RegisterCalendarForms(registry);
-    ASSERT_NE(registry.Create("TTimeRangeOptionItemDlg"), nullptr);
-    dialogs.ExpectModal("TTimeRangeOptionItemDlg", [](TFormPresenter& f) {
-      EXPECT_EQ(f.Form().Get<TEditState>("TO_E_Name").Text, "Day");
-      EXPECT_EQ(f.Form().Get<TEditState>("TO_E_TimeRangeID").Text, "4");
-      f.Click("TO_CB_UnconditionalChange");
-      f.Click("TO_BT_Ok");
-    });
-    options.DoubleClick("OP_LV_TimeRanges", 0);
-    EXPECT_EQ(rows.Item(0).SubItems.at(0), "");
-  }
-  // Gone with its registry: the row's double click opens nothing.
-  options.DoubleClick("OP_LV_TimeRanges", 0);
-  options.Click("RP_BT_Cancel");
-  CurrentSetupReference() = nullptr;
-  EXPECT_EQ(dialogs.Problems(), "");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // What the tests of the products' connection lists share: a visit of the
-// list through its main form command, the connection dialog shown next, the
+// list as the main form shows it, the connection dialog shown next, the
 // fields of that dialog, and the dialog's checks of OK in their order.
 #pragma once
 
@@ -17,17 +17,17 @@ namespace connections_test {
 
 using TScript = std::function<void(TFormPresenter&)>;
 
-class TConnectionListTest : public TProgramTest {
+class TConnectionListTest : public TConnectionDialogTest {
  protected:
-  TConnectionListTest(const char* command, const char* listForm, const char* connectionForm)
-      : m_command(command), m_listForm(listForm), m_connectionForm(connectionForm) {}
+  TConnectionListTest(const char* listForm, const char* connectionForm)
+      : m_listForm(listForm), m_connectionForm(connectionForm) {}
 
   // The setup as arranged is committed (a Cancel goes back to it), then the
-  // main form's command shows the list; the script acts in it.
+  // list shows; the script acts in it.
   void Visit(TScript script) {
-    mainForm->Manager.Commit();
+    manager.Commit();
     dialogs.ExpectModal(m_listForm, std::move(script));
-    mainForm->Execute(m_command);
+    ShowSetupDialog(m_listForm);
   }
   // The connection dialog shown next; its script ends with OK unless it closed it.
   void ExpectConnection(TScript script) { dialogs.ExpectModal(m_connectionForm, std::move(script)); }
@@ -111,7 +111,6 @@ class TConnectionListTest : public TProgramTest {
   }
 
  private:
-  const char* m_command;
   const char* m_listForm;
   const char* m_connectionForm;
 };

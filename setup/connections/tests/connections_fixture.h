@@ -1,36 +1,29 @@
-// The setup program's main form with the shell's, the logic dialogs' and the
-// connection dialogs' forms over a new setup, with scripted dialogs.
+// The logic dialogs' and the connection dialogs' forms as the program
+// registers them, over a new current setup, with what the main form does
+// around a setup dialog.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "base/tests/test_support.h"
-#include "dialogs/common/form_registry.h"
-#include "dialogs/common/scripted_dialog_services.h"
-#include "setup/app/main_form.h"
 #include "setup/connections/connection_forms.h"
 #include "setup/logic/logic_forms.h"
 #include "setup/toolkit/current_setup.h"
-#include "setup/toolkit/tests/shell_test_support.h"
+#include "setup/toolkit/tests/setup_dialog_fixture.h"
 #include "setupmodel/registry.h"
 #include "setupmodel/server_setup.h"
 
 namespace connections_test {
 
-class TProgramTest : public ::testing::Test {
+class TConnectionDialogTest : public shell_test::TSetupDialogTest {
  protected:
   // search: the network search of the redundancy server dialog (none: the client API's).
-  explicit TProgramTest(IServerSearch* search = nullptr) {
-    RegisterShellForms(forms, port, [](std::function<void()>) { return false; }, {});
+  explicit TConnectionDialogTest(IServerSearch* search = nullptr) {
     RegisterLogicForms(forms);
     RegisterConnectionForms(forms, search);
-    forms.CreateAll(TaviSetFormOrder());
-    mainForm = forms.FindAs<TMainForm>(kMainFormName);
-    mainForm->Execute("MF_AL_New");
+    MakeFormsAndSetup();
   }
-  void TearDown() override { EXPECT_EQ(dialogs.Problems(), ""); }
 
   CServerSetupObject& Model() { return *CurrentSetup(); }
   // The setup written to a tree (twice: a save records the size of the one before).
@@ -45,13 +38,6 @@ class TProgramTest : public ::testing::Test {
     }
     return bytes;
   }
-
-  shell_test::TTemporaryFolder folder;
-  test_support::ScopedEnv registry{"HALCYRA_REGISTRY", folder.File("registry")};
-  shell_test::TScriptedSetupPort port;
-  TScriptedDialogServices dialogs;
-  TFormRegistry forms;
-  TMainForm* mainForm = nullptr;
 };
 
 }  // namespace connections_test

@@ -1,5 +1,5 @@
-// The OPC and TRAVO settings dialogs in the setup program, opened by the
-// main form: what they show of the setup, the questions before OPC is
+// The OPC and TRAVO settings dialogs in the setup program, shown as the main
+// form shows them: what they show of the setup, the questions before OPC is
 // switched on or full access granted, the enable rule and the spin ranges of
 // the text action server, and what OK stores.
 #include <gtest/gtest.h>
@@ -15,12 +15,12 @@
 
 namespace {
 
-class InterfaceSettings : public connections_test::TProgramTest {
+class InterfaceSettings : public connections_test::TConnectionDialogTest {
  protected:
-  // The main form's command shows the dialog; the script acts in it.
-  void Visit(const char* command, const char* form, std::function<void(TFormPresenter&)> script) {
+  // The dialog shows as the main form shows it; the script acts in it.
+  void Visit(const char* form, std::function<void(TFormPresenter&)> script) {
     dialogs.ExpectModal(form, std::move(script));
-    mainForm->Execute(command);
+    ShowSetupDialog(form);
   }
   static std::string Joined(uint32_t text, uint32_t detail) { return TaviSetString(text) + "\n\n" + TaviSetString(detail); }
   static bool Radio(TFormPresenter& f, const char* name) { return f.Form().Get<TRadioButtonState>(name).Checked; }
@@ -35,7 +35,7 @@ TEST_F(InterfaceSettings, TheOpcTextsAreTheSystemsOwn) {
 }
 
 TEST_F(InterfaceSettings, OpcOpensOnANewSetupSwitchedOffAndInformsOnceWhenSwitchedOn) {
-  Visit("MF_AL_OPC", kOpcDialogName, [this](TFormPresenter& f) {
+  Visit(kOpcDialogName, [this](TFormPresenter& f) {
     EXPECT_EQ(f.Form().Caption, "Halcyra OPC");
     EXPECT_FALSE(f.Form().Get<TCheckBoxState>("CbOpcEnable").Checked());
     EXPECT_FALSE(f.Form().Get<TCheckBoxState>("CbOpcAnonymousDcom").Checked());
@@ -48,7 +48,7 @@ TEST_F(InterfaceSettings, OpcOpensOnANewSetupSwitchedOffAndInformsOnceWhenSwitch
   EXPECT_EQ(dialogs.Messages().back().Type, TMessageType::Information);
   EXPECT_EQ(dialogs.Messages().back().Buttons, ButtonsOK);
   // OPC already on: OK shows nothing.
-  Visit("MF_AL_OPC", kOpcDialogName, [](TFormPresenter& f) {
+  Visit(kOpcDialogName, [](TFormPresenter& f) {
     EXPECT_TRUE(f.Form().Get<TCheckBoxState>("CbOpcEnable").Checked());
     f.Click("BtnOk");
   });
@@ -61,7 +61,7 @@ TEST_F(InterfaceSettings, FullAccessIsAskedForOnceWithTheTextOfTheDcomChoice) {
     SCOPED_TRACE(anonymous);
     Model().OPCSettings = {};
     const std::string question = Joined(anonymous ? 10563 : 10562, 10564);
-    Visit("MF_AL_OPC", kOpcDialogName, [&](TFormPresenter& f) {
+    Visit(kOpcDialogName, [&](TFormPresenter& f) {
       if (anonymous) f.Click("CbOpcAnonymousDcom");
       f.Click("RbOpcNoLoginReadWrite");
       dialogs.ExpectMessage("TaviSet", question, ModalResult::No);
@@ -81,7 +81,7 @@ TEST_F(InterfaceSettings, FullAccessIsAskedForOnceWithTheTextOfTheDcomChoice) {
     EXPECT_EQ(Model().OPCSettings.DcomAnonymousAccess, anonymous);
     // Stored: the next visits open on full access and do not ask.
     const size_t messages = dialogs.Messages().size();
-    Visit("MF_AL_OPC", kOpcDialogName, [this](TFormPresenter& f) {
+    Visit(kOpcDialogName, [this](TFormPresenter& f) {
       EXPECT_TRUE(Radio(f, "RbOpcNoLoginReadWrite"));
       f.Click("BtnOk");
     });
@@ -100,13 +100,13 @@ TEST_F(InterfaceSettings, OpcAccessChoicesStoreTheirTwoFlagsAndOpenAsStored) {
   for (const TCase& c : {TCase{"RbOpcNoLoginReadOnly", true, false}, TCase{"RbOpcNoLoginNoRights", false, false},
                          TCase{"RbOpcNoLoginReadOnly", true, false}}) {
     SCOPED_TRACE(c.radio);
-    Visit("MF_AL_OPC", kOpcDialogName, [&](TFormPresenter& f) {
+    Visit(kOpcDialogName, [&](TFormPresenter& f) {
       f.Click(c.radio);
       f.Click("BtnOk");
     });
     EXPECT_EQ(Model().OPCSettings.GeneralReadAccess, c.read);
     EXPECT_EQ(Model().OPCSettings.GeneralWriteAccess, c.write);
-    Visit("MF_AL_OPC", kOpcDialogName, [&](TFormPresenter& f) {
+    Visit(kOpcDialogName, [&](TFormPresenter& f) {
       EXPECT_TRUE(Radio(f, c.radio));
       f.Click("BtnCancel");
     });
@@ -114,7 +114,7 @@ TEST_F(InterfaceSettings, OpcAccessChoicesStoreTheirTwoFlagsAndOpenAsStored) {
 }
 
 TEST_F(InterfaceSettings, TravoDisabledStillStoresEveryValueLimitedToTheSpinRanges) {
-  Visit("MF_AL_TRAVO", kTravoDialogName, [](TFormPresenter& f) {
+  Visit(kTravoDialogName, [](TFormPresenter& f) {
     EXPECT_EQ(f.Form().Caption, "TRAVO settings");
     // A new setup: the port is off, so all but the box and the buttons are off.
     EXPECT_FALSE(f.Form().Get<TCheckBoxState>("CbEnabled").Checked());
@@ -166,7 +166,7 @@ TEST_F(InterfaceSettings, SpinTextsThatAreNoNumberGiveTheMinimum) {
 }
 
 TEST_F(InterfaceSettings, TravoValuesSurviveTheSetupWrittenAndReadBack) {
-  Visit("MF_AL_TRAVO", kTravoDialogName, [](TFormPresenter& f) {
+  Visit(kTravoDialogName, [](TFormPresenter& f) {
     f.Click("CbEnabled");
     f.Form().Get<TSpinEditState>("SePort").UserText("8123");
     f.Form().Get<TSpinEditState>("SeConnectionLimit").UserText("77");
@@ -177,7 +177,7 @@ TEST_F(InterfaceSettings, TravoValuesSurviveTheSetupWrittenAndReadBack) {
     for (int i = 0; i < 5; ++i) f.Form().Get<TEditState>(edits[i]).Text = texts[i];
     f.Click("BtnOk");
   });
-  mainForm->Manager.Revert();  // the setup rebuilt from the tree the OK committed
+  manager.Revert();  // the setup rebuilt from the tree the OK committed
   const TTaviTRAVOSettings& travo = Model().TRAVOSettings;
   EXPECT_TRUE(travo.TCPEnabled);
   EXPECT_EQ(travo.TCPPort, 8123);

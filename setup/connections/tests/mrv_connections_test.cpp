@@ -19,7 +19,7 @@ using connections_test::TScript;
 
 class MrvConnections : public connections_test::TConnectionListTest {
  protected:
-  MrvConnections() : TConnectionListTest("MF_AL_Mirrane", kMrvServerListName, kMrvConnectionDialogName) {}
+  MrvConnections() : TConnectionListTest(kMrvServerListName, kMrvConnectionDialogName) {}
   TTaviMrvServerSetupObject& Mrv() { return Model().MrvServers; }
   static TTaviMrvServerSetupEntry Entry(const std::string& alias, const std::string& host = "h",
                                         const std::string& password = "stored") {

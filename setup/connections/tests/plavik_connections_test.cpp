@@ -29,7 +29,7 @@ std::string LibraryEncoding(const std::string& password) {
 
 class PlavikConnections : public connections_test::TConnectionListTest {
  protected:
-  PlavikConnections() : TConnectionListTest("MF_AL_Plavik", kPlavikServerListName, kPlavikConnectionDialogName) {}
+  PlavikConnections() : TConnectionListTest(kPlavikServerListName, kPlavikConnectionDialogName) {}
   std::vector<TTaviPlavikServerSetupEntry>& Servers() { return Model().PlavikServers.Servers; }
   static TTaviPlavikServerSetupEntry Entry(const std::string& alias, const std::string& host = "h",
                                            const std::string& password = "stored") {

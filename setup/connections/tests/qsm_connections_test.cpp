@@ -1,7 +1,7 @@
 // The Quasmere II connection dialogs in the setup program: ids of new
 // records, the name and password checks, several records at once, the event
 // type list that follows the server selection, confirmed removal, activation
-// and the whole visit kept or thrown away by the main form.
+// and the whole visit kept or thrown away as the main form keeps or reverts it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,7 +22,7 @@ using connections_test::AddServer;
 constexpr char kServers[] = "M2_LV_Server";
 constexpr char kTypes[] = "M2_LV_EventTypes";
 
-class QsmConnections : public connections_test::TProgramTest {
+class QsmConnections : public connections_test::TConnectionDialogTest {
  protected:
   QsmConnections() {
     list = forms.FindAs<TQsmIIServerListDlg>(kQsmServerListDialogName);
@@ -356,8 +356,8 @@ TEST_F(QsmConnections, TheMainFormKeepsTheVisitOnOkAndRestoresTheSetupOnCancel) 
   AddServer(Model(), 2, "Drop");
   // Once through the committed tree, as the revert builds it (a new setup's
   // registry size is bounded by its database size when read).
-  ASSERT_TRUE(mainForm->Manager.Commit());
-  mainForm->Manager.Revert();
+  ASSERT_TRUE(manager.Commit());
+  manager.Revert();
   const std::string before = TreeBytes();
   auto visit = [this](int closeWith) {
     dialogs.ExpectModal(kQsmServerListDialogName, [this, closeWith](TFormPresenter& f) {
@@ -375,7 +375,7 @@ TEST_F(QsmConnections, TheMainFormKeepsTheVisitOnOkAndRestoresTheSetupOnCancel) 
       EXPECT_EQ(Captions(kServers), (std::vector<std::string>{"Added", "Keep"}));
       f.Click(closeWith == ModalResult::Ok ? "M2_BT_Ok" : "M2_BT_Cancel");
     });
-    mainForm->Execute("MF_AL_QsmII");
+    ShowSetupDialog(kQsmServerListDialogName);
   };
   visit(ModalResult::Cancel);
   EXPECT_TRUE(TreeBytes() == before);

@@ -55,9 +55,9 @@ class TThreadedSearch : public IServerSearch {
   TaviAPI_ServerListCallback m_callback = nullptr;
 };
 
-class Redundancy : public connections_test::TProgramTest {
+class Redundancy : public connections_test::TConnectionDialogTest {
  protected:
-  Redundancy() : TProgramTest(&search) {
+  Redundancy() : TConnectionDialogTest(&search) {
     dialog = forms.FindAs<TTaviRedundancyDlg>(kRedundancyDialogName);
     server = forms.FindAs<TTaviRedundancyServerDlg>(kRedundancyServerDialogName);
   }
@@ -69,10 +69,10 @@ class Redundancy : public connections_test::TProgramTest {
     for (int i = 0; i < list.Count(); ++i) hosts.push_back(list.Item(i).Caption);
     return hosts;
   }
-  // The main form's command with the script in the redundancy dialog.
+  // The redundancy dialog shown as the main form shows it, with the script in it.
   void Visit(std::function<void(TFormPresenter&)> script) {
     dialogs.ExpectModal(kRedundancyDialogName, std::move(script));
-    mainForm->Execute("MF_AL_Redundancy");
+    ShowSetupDialog(kRedundancyDialogName);
   }
 
   TThreadedSearch search;

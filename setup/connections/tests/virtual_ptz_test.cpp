@@ -18,14 +18,14 @@ using TScript = std::function<void(TFormPresenter&)>;
 using TRows = std::vector<std::pair<std::string, std::string>>;
 constexpr char kTable[] = "vlZuordnung";
 
-class VirtualPtz : public connections_test::TProgramTest {
+class VirtualPtz : public connections_test::TConnectionDialogTest {
  protected:
   std::map<int32_t, int32_t>& Map() { return Model().VirtualPTZ.Channels; }
-  // The setup as arranged is committed, then the main form's command shows the dialog.
+  // The setup as arranged is committed, then the dialog shows as the main form shows it.
   void Visit(TScript script) {
-    mainForm->Manager.Commit();
+    manager.Commit();
     dialogs.ExpectModal(kVirtualPtzDialogName, std::move(script));
-    mainForm->Execute("MF_AL_VirtualPtz");
+    ShowSetupDialog(kVirtualPtzDialogName);
   }
   static TStringGridState& Table(TFormPresenter& f) { return f.Form().Get<TStringGridState>(kTable); }
   // The data rows, from row 1.
@@ -191,7 +191,7 @@ TEST_F(VirtualPtz, CancelLeavesTheMapAsItWasAndOkCommitsTheNewOne) {
     f.Click("BtnOk");
   });
   EXPECT_EQ(Map(), (std::map<int32_t, int32_t>{{4, 6}}));
-  mainForm->Manager.Revert();  // back to the commit after OK
+  manager.Revert();  // back to the commit after OK
   EXPECT_EQ(Map(), (std::map<int32_t, int32_t>{{4, 6}}));
 }
 

@@ -1,8 +1,6 @@
 // The alarm, monitor group and event lists: rows, removal with Yes to all,
 // the monitor group's reference questions and the events kept for their
-// relations, Activate and Deactivate, and the
-// alarm, monitor group and camera cycle lists with their settings dialogs
-// opened from the program's main form.
+// relations, Activate and Deactivate.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +12,6 @@
 #include "setup/logic/event_config_dialog.h"
 #include "setup/logic/logic_list_dialogs.h"
 #include "setup/logic/tests/alarm_fixture.h"
-#include "setup/logic/tests/program_fixture.h"
 #include "setup/toolkit/current_setup.h"
 #include "setupmodel/events.h"
 #include "setupmodel/registry.h"
@@ -197,59 +194,6 @@ TEST_F(EventLists, AnEventUsedByARelationIsKept) {
     EXPECT_EQ(dialogs.Problems(), "");
     base += 10;
   }
-}
-
-class AlarmListsInTheProgram : public logic_test::TProgramTest {};
-
-TEST_F(AlarmListsInTheProgram, MainFormOpensTheListsAndTheirSettings) {
-  form->Execute("MF_AL_New");
-  ASSERT_NE(CurrentSetup(), nullptr);
-  dialogs.ExpectModal(kMonitorGroupListDialogName, [&](TFormPresenter& list) {
-    EXPECT_EQ(list.Form().Caption, "Monitor groups");
-    dialogs.ExpectModal(kMonitorGroupDialogName, [&](TFormPresenter& settings) {
-      EXPECT_EQ(settings.Form().Get<TEditState>("MG_E_Name").Text, "New monitor group");
-      dialogs.ExpectMessage(TaviSetString(10950), TaviSetString(10308), ModalResult::Yes);
-      settings.Click("MG_BT_Ok");
-    });
-    list.Click("MG_BT_Add");
-    EXPECT_EQ(list.Form().Get<TListViewState>("MG_LV_MonitorGroupList").Count(), 1);
-    list.Click("MG_BT_Ok");
-  });
-  form->Execute("MF_AL_MonitorGroups");
-  EXPECT_EQ(CurrentSetup()->MonitorGroups().Count(), 1);
-  dialogs.ExpectModal(kAlarmListDialogName, [&](TFormPresenter& list) {
-    EXPECT_EQ(list.Form().Caption, "Alarms");
-    dialogs.ExpectModal(kAlarmConfigurationDialogName, [&](TFormPresenter& settings) {
-      EXPECT_EQ(settings.Form().Get<TEditState>("AL_E_Name").Text, "New Alarm");
-      settings.Click("AL_BT_Cancel");
-    });
-    list.Click("AL_BT_Add");
-    list.Click("AL_BT_Cancel");
-  });
-  form->Execute("MF_AL_Alarms");
-  EXPECT_EQ(CurrentSetup()->Alarms().Count(), 0);
-  dialogs.ExpectModal(kCycleListDialogName, [&](TFormPresenter& list) {
-    EXPECT_EQ(list.Form().Caption, "Camera cycles");
-    dialogs.ExpectModal(kCycleConfigDialogName, [&](TFormPresenter& settings) { settings.Click("CC_BT_Ok"); });
-    list.Click("CC_BT_Add");
-    list.Click("CC_BT_Ok");
-  });
-  form->Execute("MF_AL_CameraCycles");
-  EXPECT_EQ(CurrentSetup()->MonitorCycles().Count(), 1);
-  dialogs.ExpectModal(kEventListDialogName, [&](TFormPresenter& list) {
-    EXPECT_EQ(list.Form().Caption, "System events");
-    dialogs.ExpectModal(kEventConfigurationDialogName, [&](TFormPresenter& settings) {
-      EXPECT_EQ(settings.Form().Get<TEditState>("SE_E_Name").Text, "New Event");
-      settings.Click("SE_BT_Ok");
-    });
-    list.Click("SE_BT_Add");
-    const auto& rows = list.Form().Get<TListViewState>("SE_LV_EventList");
-    ASSERT_EQ(rows.Count(), 1);
-    EXPECT_TRUE(rows.Item(0).Selected);
-    list.Click("SE_BT_Ok");
-  });
-  form->Execute("MF_AL_Events");
-  EXPECT_EQ(CurrentSetup()->Events().Count(), 1);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "setup/logic/right_profile_list_dialog.h"
-#include "setup/logic/tests/program_fixture.h"
+#include "setup/logic/tests/logic_dialog_fixture.h"
 #include "setup/toolkit/current_setup.h"
 #include "setup/toolkit/taviset_string.h"
 #include "setupmodel/interface_setup.h"
@@ -19,10 +19,9 @@
 
 namespace {
 
-class RightProfiles : public logic_test::TProgramTest {
+class RightProfiles : public logic_test::TLogicDialogTest {
  protected:
   RightProfiles() {
-    form->Execute("MF_AL_New");
     list = forms.FindAs<TRightProfileListDlg>(kRightProfileListDialogName);
     settings = forms.FindAs<TRightProfileDlg>(kRightProfileDialogName);
     list->BeginShow(true);

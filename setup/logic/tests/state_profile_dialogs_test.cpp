@@ -10,7 +10,7 @@
 
 #include "setup/logic/state_entry_dialogs.h"
 #include "setup/logic/state_profile_list_dialog.h"
-#include "setup/logic/tests/program_fixture.h"
+#include "setup/logic/tests/logic_dialog_fixture.h"
 #include "setup/toolkit/current_setup.h"
 #include "setup/toolkit/taviset_string.h"
 #include "setupmodel/interface_setup.h"
@@ -22,10 +22,9 @@
 
 namespace {
 
-class StateProfiles : public logic_test::TProgramTest {
+class StateProfiles : public logic_test::TLogicDialogTest {
  protected:
   StateProfiles() {
-    form->Execute("MF_AL_New");
     list = forms.FindAs<TStateProfileListDlg>(kStateProfileListDialogName);
     settings = forms.FindAs<TStateProfileDlg>(kStateProfileDialogName);
     list->BeginShow(true);

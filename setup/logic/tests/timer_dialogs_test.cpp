@@ -1,8 +1,7 @@
 // The system timer list and settings over a current setup: the proposal of a
 // new timer, the coupling of the two tick times, the two actions through a
 // kind change, the columns, several timers at once, Cancel after a new
-// action, the order of the OK checks, the writes by kind and the removal;
-// both lists opened from the program's main form.
+// action, the order of the OK checks, the writes by kind and the removal.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,7 +13,6 @@
 #include "setup/logic/event_relation_list_dialog.h"
 #include "setup/logic/simultaneity_condition_dialog.h"
 #include "setup/logic/tests/match_lists_fixture.h"
-#include "setup/logic/tests/program_fixture.h"
 #include "setup/logic/timer_config_dialog.h"
 #include "setup/logic/timer_list_dialog.h"
 #include "setup/toolkit/current_setup.h"
@@ -344,41 +342,6 @@ TEST_F(TimerDialogs, RemoveActionEmptiesTheSlotAndRemovalAsksItsQuestion) {
   List().Click("ST_BT_Remove");
   EXPECT_EQ(Model().SystemTimers().FindByGlobalID(9), nullptr);
   EXPECT_EQ(Rows().Count(), 0);
-}
-
-}  // namespace
-
-namespace {
-
-class TimerAndRelationListsInTheProgram : public logic_test::TProgramTest {};
-
-TEST_F(TimerAndRelationListsInTheProgram, MainFormOpensBothListsAndTheirSettings) {
-  form->Execute("MF_AL_New");
-  ASSERT_NE(CurrentSetup(), nullptr);
-  dialogs.ExpectModal(kTimerListDialogName, [&](TFormPresenter& list) {
-    EXPECT_EQ(list.Form().Caption, "System timer");
-    dialogs.ExpectModal(kTimerConfigDialogName, [&](TFormPresenter& settings) {
-      EXPECT_EQ(settings.Form().Caption, "System timer settings");
-      settings.Click("ST_BT_Ok");
-    });
-    list.Click("ST_BT_Add");
-    list.Click("ST_BT_Ok");
-  });
-  form->Execute("MF_AL_Timers");
-  EXPECT_EQ(CurrentSetup()->SystemTimers().Count(), 1);
-  dialogs.ExpectModal(kEventRelationListDialogName, [&](TFormPresenter& list) {
-    EXPECT_EQ(list.Form().Caption, "Event relations");
-    dialogs.ExpectModal(kSimultaneityConditionDialogName, [&](TFormPresenter& settings) {
-      EXPECT_EQ(settings.Form().Caption, "Simultaneity condition settings");
-      dialogs.ExpectModal(kConditionEditingDialogName, [](TFormPresenter& editor) { editor.Click("ButtonOK"); });
-      settings.Click("ButtonAdd");
-      settings.Click("ButtonOK");
-    });
-    list.Click("ButtonAdd");
-    list.Click("ButtonOK");
-  });
-  form->Execute("MF_AL_EventRelations");
-  EXPECT_EQ(CurrentSetup()->EventRelations.Count(), 1);
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
 // The camera tour and report text lists with their settings dialogs over a
 // current setup: the name proposal, buttons of an empty list, removal with
 // Yes to all and the tour's state profile question, several entries at once,
-// the id checks, the position list and its 99 rows, the help area, and the
-// lists opened from the program's main form.
+// the id checks, the position list and its 99 rows and the help area.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -13,7 +12,6 @@
 #include "setup/logic/position_dialogs.h"
 #include "setup/logic/report_text_dialog.h"
 #include "setup/logic/tests/alarm_fixture.h"
-#include "setup/logic/tests/program_fixture.h"
 #include "setup/logic/tour_config_dialog.h"
 #include "setup/logic/tour_text_list_dialogs.h"
 #include "setup/toolkit/current_setup.h"
@@ -397,36 +395,6 @@ TEST_F(TourAndTextDialogs, TourRowShowsSecondsAndPositionCount) {
   ASSERT_EQ(rows.Count(), 1);
   EXPECT_EQ(rows.Item(0).SubItems, (std::vector<std::string>{"Round", "yard", "12", "2"}));
   EXPECT_EQ(rows.Columns[3].Caption, "Dwell time [s]");
-}
-
-class TourAndTextListsInTheProgram : public logic_test::TProgramTest {};
-
-TEST_F(TourAndTextListsInTheProgram, MainFormOpensTheListsAndTheirSettings) {
-  form->Execute("MF_AL_New");
-  ASSERT_NE(CurrentSetup(), nullptr);
-  dialogs.ExpectModal(kTourListDialogName, [&](TFormPresenter& list) {
-    EXPECT_EQ(list.Form().Caption, "Camera tours");
-    dialogs.ExpectModal(kTourConfigDialogName, [&](TFormPresenter& settings) {
-      EXPECT_EQ(settings.Form().Caption, "Camera tour settings");
-      dialogs.ExpectModal(kAddPositionDialogName, [](TFormPresenter& position) { position.Click("NP_BT_Ok"); });
-      settings.Click("CT_BT_Add");
-      settings.Click("CT_BT_Ok");
-    });
-    list.Click("CT_BT_Add");
-    list.Click("CT_BT_Ok");
-  });
-  form->Execute("MF_AL_CameraTours");
-  ASSERT_EQ(CurrentSetup()->CameraTours().Count(), 1);
-  dialogs.ExpectModal(kReportTextListDialogName, [&](TFormPresenter& list) {
-    EXPECT_EQ(list.Form().Caption, "Report texts");
-    dialogs.ExpectModal(kReportTextDialogName, [&](TFormPresenter& settings) { settings.Click("RT_BT_Ok"); });
-    list.Click("RT_BT_Add");
-    list.Click("RT_BT_Ok");
-  });
-  form->Execute("MF_AL_ReportTexts");
-  EXPECT_EQ(CurrentSetup()->ReportTexts().Count(), 1);
-  EXPECT_NE(forms.Find(kAddPTHeadDialogName), nullptr);
-  EXPECT_EQ(forms.Find(kAddDigitalInputDialogName)->Form().Caption, "New digital input");
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
-// The user configuration dialog in the setup program, opened by the main
-// form's user list: the password stored at once as digest and check value,
-// who may change the rights, the bits OK keeps and clears, the administrator,
-// the second users with their selection, removal and repair, and the
-// password dialog's rules.
+// The user configuration dialog in the setup program: the password stored at
+// once as digest and check value, who may change the rights, the bits OK
+// keeps and clears, the administrator, the second users with their selection,
+// removal and repair, and the password dialog's rules.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,10 +10,9 @@
 #include "base/tests/test_support.h"
 #include "dialogs/common/form_registry.h"
 #include "dialogs/common/scripted_dialog_services.h"
-#include "setup/app/main_form.h"
 #include "setup/logic/logic_forms.h"
 #include "setup/logic/new_password_dialog.h"
-#include "setup/logic/tests/program_fixture.h"
+#include "setup/logic/tests/logic_dialog_fixture.h"
 #include "setup/logic/user_config_dialog.h"
 #include "setup/toolkit/current_setup.h"
 #include "setup/toolkit/taviset_string.h"
@@ -35,21 +33,9 @@ constexpr const char* kRightBoxes[] = {"UC_CB_Setup",         "UC_CB_Supervisor"
 constexpr int32_t kAdministrator = 1 << 8;
 constexpr int32_t kUserManager = 1;
 
-// The hooks of the program: the user list's Configure loads the dialog.
-TMainFormHooks ProgramHooks(TFormRegistry& forms) {
-  TMainFormHooks hooks;
-  hooks.Lists.UserDialog = [&forms](CQX_SetupObjectManager& manager, CGeneralUser& user) {
-    return LoadUserConfigDialog(forms, manager, user);
-  };
-  return hooks;
-}
-
-class UserConfiguration : public logic_test::TProgramTest {
+class UserConfiguration : public logic_test::TLogicDialogTest {
  protected:
-  UserConfiguration() : TProgramTest(ProgramHooks(forms)) {
-    form->Execute("MF_AL_New");
-    dialog = forms.FindAs<TUserConfigDlg>(kUserConfigDialogName);
-  }
+  UserConfiguration() { dialog = forms.FindAs<TUserConfigDlg>(kUserConfigDialogName); }
 
   CServerSetupObject& Model() { return *CurrentSetup(); }
   CUser* AddOperator(int64_t id, const std::string& name, int32_t rights) {
@@ -62,12 +48,12 @@ class UserConfiguration : public logic_test::TProgramTest {
   // Messages of its activation follow the showing in the script of expected dialogs.
   int Configure(CGeneralUser& user, const std::function<void(TFormPresenter&)>& script,
                 const std::function<void()>& activationMessages = {}) {
-    LoadUserConfigDialog(forms, form->Manager, user);
+    LoadUserConfigDialog(forms, manager, user);
     dialogs.ExpectModal(kUserConfigDialogName, script);
     if (activationMessages) activationMessages();
     return DialogServices().ShowModal(*dialog);
   }
-  void Login(const std::string& name) { form->Manager.SetLoginUser(name); }
+  void Login(const std::string& name) { manager.SetLoginUser(name); }
   static bool Enabled(TFormPresenter& f, const char* name) { return f.Form().Control(name).Enabled; }
   static std::vector<std::string> Lines(TFormPresenter& f) {
     std::vector<std::string> lines;
@@ -283,25 +269,6 @@ TEST_F(UserConfiguration, ThePasswordDialogWantsTwoEqualTextsOfAtMostFifteenChar
   password->Type("NP_E_PasswordVerify", "\xC3\xA4\xC3\xB6\xC3\xBC" "0123456789abcde");
   EXPECT_EQ(password->Form().Get<TEditState>("NP_E_PasswordVerify").Text, "\xC3\xA4\xC3\xB6\xC3\xBC" "0123456789ab");
   password->Click("NP_BT_Cancel");
-}
-
-TEST_F(UserConfiguration, TheMainFormsConfigureOpensTheDialogForTheSelectedUser) {
-  AddOperator(20, "Anna", 2);
-  Login("Sysadmin");
-  form->Users->Fill(20);
-  auto& rows = form->Form().Get<TListViewState>("MF_LV_Users");
-  for (int i = 0; i < rows.Count(); ++i)
-    if (rows.Item(i).Caption == "Anna" || (!rows.Item(i).SubItems.empty() && rows.Item(i).SubItems[0] == "Anna"))
-      form->SelectItem("MF_LV_Users", i);
-  dialogs.ExpectModal(kUserConfigDialogName, [](TFormPresenter& f) {
-    EXPECT_EQ(f.Form().Caption, "User configuration (Anna)");
-    f.Click("UC_CB_MultiLogin");
-    f.Click("UC_BT_Ok");
-  });
-  // The list's Configure as its enabled button runs it.
-  form->Users->EditButton->Enabled = true;
-  EXPECT_EQ(form->Users->Configure(), 1);
-  EXPECT_EQ(Model().Users().FindByName("Anna")->GetAccessProfile(), 2 | (1 << 9));
 }
 
 }  // namespace

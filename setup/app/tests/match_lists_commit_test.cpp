@@ -12,9 +12,9 @@
 #include "server/match/setup_action_lists.h"
 #include "setup/actioneditor/act_aux_dlg.h"
 #include "setup/app/main_form.h"
+#include "setup/app/tests/program_fixture.h"
 #include "setup/logic/logic_forms.h"
 #include "setup/logic/tests/match_lists_fixture.h"
-#include "setup/logic/tests/program_fixture.h"
 #include "setup/toolkit/current_setup.h"
 #include "setup/toolkit/tests/shell_test_support.h"
 #include "setupmodel/registry.h"
@@ -24,7 +24,7 @@ namespace {
 
 using match_lists_test::TScriptedEditor;
 
-class MatchListsInTheProgram : public logic_test::TProgramTest {
+class MatchListsInTheProgram : public program_test::TProgramTest {
  protected:
   MatchListsInTheProgram() { editor.Create(); }
 

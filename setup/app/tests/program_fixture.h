@@ -1,5 +1,6 @@
 // The setup program's main form with the shell's and the logic dialogs'
-// forms, over a registry in a temporary folder, with scripted dialogs.
+// forms, over a registry in a temporary folder, with scripted dialogs: the
+// logic dialogs as the main form's commands open them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@
 #include "setup/logic/logic_forms.h"
 #include "setup/toolkit/tests/shell_test_support.h"
 
-namespace logic_test {
+namespace program_test {
 
 class TProgramTest : public ::testing::Test {
  protected:
@@ -21,7 +22,10 @@ class TProgramTest : public ::testing::Test {
     forms.CreateAll(TaviSetFormOrder());
     form = forms.FindAs<TMainForm>(kMainFormName);
   }
-  void TearDown() override { EXPECT_EQ(dialogs.Problems(), ""); }
+  void TearDown() override {
+    EXPECT_EQ(dialogs.Problems(), "");
+    SetRegistryEditorFactory(nullptr);  // the shell forms' tree editor over these forms
+  }
 
   shell_test::TTemporaryFolder folder;
   test_support::ScopedEnv registry{"HALCYRA_REGISTRY", folder.File("registry")};
@@ -31,4 +35,4 @@ class TProgramTest : public ::testing::Test {
   TMainForm* form = nullptr;
 };
 
-}  // namespace logic_test
+}  // namespace program_test

@@ -7,9 +7,9 @@
 #include "dialogs/common/form_registry.h"
 #include "dialogs/common/scripted_dialog_services.h"
 #include "setup/app/main_form.h"
+#include "setup/app/tests/program_fixture.h"
 #include "setup/logic/logic_forms.h"
 #include "setup/logic/tests/logging_fixture.h"
-#include "setup/logic/tests/program_fixture.h"
 #include "setup/toolkit/current_setup.h"
 #include "setup/toolkit/tests/shell_test_support.h"
 #include "setupmodel/registry.h"
@@ -19,7 +19,7 @@ namespace {
 
 using logging_test::kLoggedPlxZoomIn;
 
-class LoggingInTheProgram : public logic_test::TProgramTest {
+class LoggingInTheProgram : public program_test::TProgramTest {
  protected:
   // Picks the entry's row in the list's current category and edits it: each
   // box clicked as told, then the button of the settings dialog and of the list.
