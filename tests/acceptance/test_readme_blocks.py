@@ -15,6 +15,9 @@ through). The README's opening lines (./test.sh is this suite, ./run.sh the
 server that test_readme_try_it starts as ./run.sh would) and the password
 recipe and steps of its "Try it" (test_readme_try_it's) are left to those,
 here only checked to be there.
+
+Every README's table cells are held to 300 characters (a map says in a line
+what each row holds) and its prose lines to 120.
 """
 
 import os
@@ -85,6 +88,64 @@ def readme_blocks(files):
                 if headings:
                     heading = headings[-1].strip()
     return found
+
+
+# A map's cell says in a line what its row holds; prose lines stay short.
+CELL_LIMIT, PROSE_LIMIT = 300, 120
+
+
+def table_cells(row):
+    """The cells of a table row; a | inside a code span or after a backslash stays in its cell."""
+    cells, cell, code, escaped = [], "", False, False
+    for c in row.strip().strip("|"):
+        if c == "|" and not code and not escaped:
+            cells.append(cell.strip())
+            cell = ""
+        else:
+            cell += c
+        code = not code if c == "`" and not escaped else code
+        escaped = c == "\\" and not escaped
+    return cells + [cell.strip()]
+
+
+def over_limits(name, text):
+    """"NAME:LINE: what" of every table cell and prose line of a README over its limit (code blocks are no prose)."""
+    found, block = [], False
+    for number, line in enumerate(text.splitlines(), 1):
+        if line.startswith("```"):
+            block = not block
+        elif block:
+            continue
+        elif line.lstrip().startswith("|"):
+            for cell in table_cells(line):
+                if len(cell) > CELL_LIMIT:
+                    found.append("%s:%d: a cell of %d characters" % (name, number, len(cell)))
+        elif len(line) > PROSE_LIMIT:
+            found.append("%s:%d: a line of %d characters" % (name, number, len(line)))
+    return found
+
+
+# (README text, the lines over a limit): the limits' own cases.
+LIMIT_CASES = [
+    ("| `" + "c" * 150 + "|" + "c" * 150 + "` | d |", [1]),
+    ("| " + "c" * 150 + "\\|" + "c" * 150 + " | d |", [1]),
+    ("| `" + "c" * 150 + "` | " + "c" * 150 + " |", []),
+    ("| a | " + "c" * 301 + " |\n" + "p" * 120, [1]),
+    ("text\n" + "p" * 121, [2]),
+    ("```sh\n" + "x" * 200 + "\n```\n| " + "c" * 200 + " | " + "c" * 200 + " |", []),
+]
+
+
+def readme_limits(files):
+    for text, lines in LIMIT_CASES:
+        got = [int(place.split(":")[1]) for place in over_limits("case", text)]
+        check(got == lines, "the limits find lines %r of %r (%r)" % (lines, text[:40], got))
+    found = []
+    for name in sorted(f for f in files if os.path.basename(f) == "README.md"):
+        with open(os.path.join(SOURCE, name), encoding="utf-8") as f:
+            found += over_limits(name, f.read())
+    check(not found, "README table cells at most %d characters, prose lines at most %d (%s)"
+          % (CELL_LIMIT, PROSE_LIMIT, "; ".join(found) or "none over"))
 
 
 def copy_checkout(files, folder):
@@ -185,6 +246,13 @@ def rtsp_shows(out, root):
     shows(out, r"^end\t", "the run ends with its figures")
 
 
+def sql_run_shows(out, root):
+    shows(out, r"^open\t1$", "the session opens")
+    shows(out, r"^step\tfetch:0:1\n(?:(?!step\t).*\n)*?row\t1\tMotion\n", "the first row is channel 5's first event")
+    shows(out, r"^step\tfetch:2:1\n(?:(?!step\t).*\n)*?row\t3\tDoor\n(.*\n)*?step\tfetch:2:1\n"
+               r"(?:(?!step\t).*\n)*?norow$", "one row on its second, and after it no row")
+
+
 def card_shows(out, root):
     shows(out, r"^result 0$", "the image is formatted")
     shows(out, r"^PIXOVANE ZBK\s+16777216 ", "mdir lists the card file")
@@ -282,6 +350,7 @@ CASES = {
     ("platform/dbi/README.md", "A backup written, opened and queried"): (nothing, backup_shows),
     ("platform/dbi/README.md", "A recorder card image"): (needs_mtools, card_shows),
     ("platform/dbi/README.md", "A PLXR setup file"): (nothing, setup_file_shows),
+    ("platform/dbi/README.md", "A query of the local SQL engine"): (nothing, sql_run_shows),
     ("compat/README.md", "Try it"): (nothing, registry_shows),
     ("bench/README.md", "Running one"): (needs_bench, bench_shows),
     ("fuzz/README.md", "Running one"): (needs_clang, fuzz_shows),
@@ -430,6 +499,7 @@ def opening_lines(block):
 
 def body():
     files = checkout_files()
+    readme_limits(files)
     found = readme_blocks(files)
     keys = {(name, heading) for name, heading, _block in found}
     for key in CASES:
