@@ -32,9 +32,10 @@ void Join(CThread*& thread) {
 }
 }  // namespace
 
-CDB_Engine::CDB_Engine(const TDB_EngineSetup& setup) : queue_(std::make_unique<CDB_LogQueue>()) {
+CDB_Engine::CDB_Engine(const TDB_EngineSetup& setup)
+    : env_(setup.Env != nullptr ? setup.Env : TDB_Env::Default()), queue_(std::make_unique<CDB_LogQueue>()) {
   pool_ = std::make_unique<CDB_TabPool>(setup.ServerContext, setup.ActionCallback, setup.Resolvers,
-                                        setup.Path.c_str(), *queue_, setup.Env);
+                                        setup.Path.c_str(), *queue_, &env_);
   if (pool_->File().FormatVersion() != tavidb::kFormatVersion) DB_Raise(DBERR_START_OLD_VERSION);
   try {
     StartThreads();
@@ -59,7 +60,9 @@ void CDB_Engine::StartThreads() {
                                           DBERR_START_PACK_THREAD_PROBLEM);
 }
 
-void CDB_Engine::Stop() {
+int CDB_Engine::Stop() {
+  // What fails from here on was to be written back by this stop.
+  env_.Reset();
   if (log_thread_ && !log_thread_->TerminateAndWaitForEnd(kLogThreadStopMs))
     DebugOutError("~CDB_Engine: Log-thread did not terminate!\n");
   if (ring_thread_) ring_thread_->Terminate();
@@ -70,10 +73,14 @@ void CDB_Engine::Stop() {
   log_thread_ = nullptr;
   ring_thread_ = nullptr;
   pack_thread_ = nullptr;
-  if (pool_) {
-    pool_.reset();
-    DebugOut("TaviDBDLL closed.\n");
-  }
+  if (!pool_) return 0;
+  pool_.reset();
+  const int failure = env_.FirstFailure();
+  if (failure != 0)
+    DebugOutError("TaviDB: the database was not written back completely: %i (%s)\n", failure,
+                  DB_ErrorTextOf(failure, EXCEPTION_CATEGORY_SYSTEM));
+  DebugOut("TaviDBDLL closed.\n");
+  return failure;
 }
 
 int64_t CDB_Engine::LogAlarm(const TQsmNativeDateTime& time, int32_t type_id, int32_t group_id, const char* text) {

@@ -1,7 +1,7 @@
 // CDB_Engine: the running action database: the table pool, the log queue and the
 // engine's threads. Log calls hand out the new record's key at once and queue the
 // request; the log thread writes it. Stopping writes what is queued and joins
-// every thread before the pool goes.
+// every thread before the pool goes, and tells whether all of it reached the file.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include "actiondb/db_env.h"
 #include "actiondb/log_queue.h"
 #include "actiondb/tab_pool.h"
+#include "actiondb/write_failure_env.h"
 
 class CDB_LogThread;
 class CDB_PackThread;
@@ -37,8 +38,10 @@ class CDB_Engine {
   CDB_Engine(const CDB_Engine&) = delete;
   CDB_Engine& operator=(const CDB_Engine&) = delete;
 
-  // Ends the threads (the log thread first writes what is queued). Idempotent.
-  void Stop();
+  // Ends the threads (the log thread first writes what is queued) and closes
+  // the file. 0 when everything written on the way reached the file, else the
+  // errno value of the first write or sync that failed (logged). Idempotent.
+  int Stop();
 
   void SetBusyMarker(int32_t* marker) { queue_->SetBusyMarker(marker); }
   // 302 when the file is full and not in ring mode; otherwise the new alarm key.
@@ -56,6 +59,8 @@ class CDB_Engine {
  private:
   void StartThreads();
 
+  // Every file operation of the pool passes here.
+  TDB_WriteFailureEnv env_;
   std::unique_ptr<CDB_LogQueue> queue_;
   std::unique_ptr<CDB_TabPool> pool_;
   CDB_LogThread* log_thread_ = nullptr;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "actiondb/db_error_codes.h"
 #include "base/exception.h"
@@ -25,3 +26,11 @@ class DB_Exception : public EException {
 // Raises the collection error for an index outside a list (kind 200, code -1).
 [[noreturn]] void DB_RaiseIndexOutOfRange();
 
+
+// The text of a code of that category: the system's message for a system error
+// (errno values share numbers with the engine's codes), else the engine's table.
+const char* DB_ErrorTextOf(int32_t code, int32_t category);
+
+// One line for the exception: "code (text)", then ", " and what the message
+// adds (a system error's file or operation; nothing for the blank " ").
+std::string DB_Describe(const EException& e);

@@ -10,9 +10,14 @@ CDB_Main::CDB_Main(const TDB_EngineSetup& setup) : engine_(std::make_unique<CDB_
   setup_capacity_ = engine_->Pool().File().SetupAreaSize() / 2 - 4096;
 }
 
-CDB_Main::~CDB_Main() {
+int CDB_Main::Stop() {
   queries_.reset();
   DiscardSetup();
+  return engine_->Stop();
+}
+
+CDB_Main::~CDB_Main() {
+  Stop();
   engine_.reset();
 }
 

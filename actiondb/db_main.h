@@ -17,7 +17,10 @@ class CDB_Main {
   // Starts the engine (its errors end the construction), then the query list.
   explicit CDB_Main(const TDB_EngineSetup& setup);
   // Stops the queries first (they read the tables), then the engine; a setup
-  // still open for writing is dropped, the previous one stays current.
+  // still open for writing is dropped, the previous one stays current. The
+  // engine's stop result: 0, or the errno value of the first write-back that
+  // failed. Idempotent.
+  int Stop();
   ~CDB_Main();
   CDB_Main(const CDB_Main&) = delete;
   CDB_Main& operator=(const CDB_Main&) = delete;

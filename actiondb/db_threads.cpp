@@ -19,7 +19,7 @@ void Guarded(const char* what, Work&& work) {
   try {
     work();
   } catch (const EException& e) {
-    DebugOutError("TaviDB, %s: %i (%s), %s\n", what, e.Code(), DB_ErrorText(e.Code()), e.Message());
+    DebugOutError("TaviDB, %s: %s\n", what, DB_Describe(e).c_str());
   } catch (...) {
     DebugOutError("TaviDB, %s: unknown exception\n", what);
   }

@@ -125,8 +125,8 @@ TDB_FilePage::~TDB_FilePage() {
   try {
     FlushAll();
   } catch (const EException& e) {
-    DebugOutError("TaviDB: file page at %lld not written back: %i (%s)\n", static_cast<long long>(offset_),
-                  e.Code(), e.Message());
+    DebugOutError("TaviDB: file page at %lld not written back: %s\n", static_cast<long long>(offset_),
+                  DB_Describe(e).c_str());
   }
   BufferCache::Instance().Give(buffer_, size_t(size_));
 }

@@ -12,8 +12,7 @@ void LogFailure(const char* what) {
   try {
     throw;
   } catch (const EException& e) {
-    DebugOutError("TaviDB, TDB_HeaderWriter: %s: %i (%s), %s\n", what, e.Code(), DB_ErrorText(e.Code()),
-                  e.Message());
+    DebugOutError("TaviDB, TDB_HeaderWriter: %s: %s\n", what, DB_Describe(e).c_str());
   } catch (...) {
     DebugOutError("TaviDB, TDB_HeaderWriter: %s: unknown exception\n", what);
   }

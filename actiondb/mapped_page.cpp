@@ -14,7 +14,7 @@ TDB_MappedPage::~TDB_MappedPage() {
   try {
     file_page_->FlushAll();
   } catch (const EException& e) {
-    DebugOutError("TaviDB: page %d not written back: %i (%s)\n", page_number_, e.Code(), e.Message());
+    DebugOutError("TaviDB: page %d not written back: %s\n", page_number_, DB_Describe(e).c_str());
     // The last user's release must not write what failed: a header could land
     // without its records.
     if (file_page_->Users().size() == 1) file_page_->DiscardDirty();
@@ -22,7 +22,7 @@ TDB_MappedPage::~TDB_MappedPage() {
   try {
     Release();
   } catch (const EException& e) {
-    DebugOutError("TaviDB: page %d: %i (%s)\n", page_number_, e.Code(), e.Message());
+    DebugOutError("TaviDB: page %d: %s\n", page_number_, DB_Describe(e).c_str());
   }
 }
 

@@ -120,6 +120,22 @@ void TDB_RegistryStorage::CommitSlot(int32_t slot, int32_t length, int64_t seque
   File().Sync();
 }
 
+void TDB_RegistryStorage::DropSlot(int32_t slot) {
+  TDB_PageGuard guard;
+  DiscardDirty();
+  try {
+    std::memset(headers_[slot], 0, kHeaderSize);
+    LoadBytes(slot_offsets_[slot], kHeaderSize);
+    MarkDirtyBytes(slot_offsets_[slot], kHeaderSize);
+    std::memcpy(Data() + slot_offsets_[slot], headers_[slot], kHeaderSize);
+    FlushAll();
+    File().Sync();
+  } catch (...) {
+    // The header stays as it was: its data check tells the slot out.
+    DiscardDirty();
+  }
+}
+
 CDB_RegStream::CDB_RegStream(std::unique_ptr<TDB_RegistryStorage> storage, int32_t slot, bool read_mode,
                              int32_t limit, int64_t sequence)
     : storage_(std::move(storage)),
@@ -133,8 +149,8 @@ CDB_RegStream::~CDB_RegStream() {
   if (!storage_) return;
   try {
     Close();
-  } catch (const EException& e) {
-    DebugOutError("TaviDB: setup slot %d not committed: %i (%s)\n", slot_, e.Code(), e.Message());
+  } catch (...) {
+    // Logged by Close.
   }
 }
 
@@ -163,7 +179,20 @@ void CDB_RegStream::Read(void* bytes, size_t count) {
 
 void CDB_RegStream::Close() {
   std::unique_ptr<TDB_RegistryStorage> storage = std::move(storage_);
-  if (storage && !read_mode_) storage->CommitSlot(slot_, position_, sequence_);
+  if (!storage || read_mode_) return;
+  try {
+    storage->CommitSlot(slot_, position_, sequence_);
+  } catch (const EException& e) {
+    DebugOutError("TaviDB: setup slot %d not committed: %s\n", slot_, DB_Describe(e).c_str());
+    // What did not reach the file stays out of it (a header written later by
+    // the storage's own write-back would commit a slot reported as failed),
+    // and the slot's old setup, overwritten in part, is no longer offered.
+    storage->DropSlot(slot_);
+    throw;
+  } catch (...) {
+    storage->DropSlot(slot_);
+    throw;
+  }
 }
 
 void CDB_RegStream::Discard() {

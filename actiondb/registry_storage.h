@@ -38,6 +38,10 @@ class TDB_RegistryStorage : public TDB_FilePage {
   int32_t SlotForWrite(int64_t* sequence);
   // Writes the slot's data to disk, then its header with length and sequence.
   void CommitSlot(int32_t slot, int32_t length, int64_t sequence);
+  // After a failed commit: drops what was not written and empties the slot's
+  // header (its old data may be overwritten in part), as far as the file lets
+  // it; never raises.
+  void DropSlot(int32_t slot);
 
   bool IsSlotValid(int32_t slot);
   int32_t SlotCapacity() const { return capacity_; }
@@ -69,7 +73,8 @@ class CDB_RegStream : public TRegStream {
   void Write(const void* bytes, size_t count) override;
   void Read(void* bytes, size_t count) override;
   // Commits a write stream and releases the storage, also when the commit fails
-  // (the error is raised; the stream is closed either way).
+  // (the error is raised, nothing more of the slot is written; the stream is
+  // closed either way).
   void Close();
   // Releases the storage without committing.
   void Discard();

@@ -18,7 +18,7 @@ void CDB_TabPageDeleter::operator()(CDB_TabPage* page) const {
   try {
     page->Unmap();
   } catch (const EException& e) {
-    DebugOutError("TaviDB: page %d not written back: %i (%s)\n", page->PageNumber(), e.Code(), e.Message());
+    DebugOutError("TaviDB: page %d not written back: %s\n", page->PageNumber(), DB_Describe(e).c_str());
   }
   delete page;
 }
@@ -547,7 +547,7 @@ void CDB_Tab::Pack(int32_t start, bool continuous, const CThread* stop, CMultiLo
           try {
             page->Unmap();
           } catch (const EException& e) {
-            DebugOutError("TaviDB: pack: page not written back: %i (%s)\n", e.Code(), e.Message());
+            DebugOutError("TaviDB: pack: page not written back: %s\n", DB_Describe(e).c_str());
           }
         }
         if (lock) lock->UnlockExclusive();

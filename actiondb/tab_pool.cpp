@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "actiondb/db_bytes.h"
@@ -35,24 +36,21 @@ int64_t SteadyUs() {
 void LogException(const char* where) {
   try {
     throw;
-  } catch (const DB_Exception& e) {
-    if (std::string(e.Message()) == " ")
-      DebugOutError("TaviDB, CDB_TabPool::%s-Exception: %i (%s)\n", where, e.Code(), DB_ErrorText(e.Code()));
-    else
-      DebugOutError("TaviDB, CDB_TabPool::%s-Exception: %i (%s), %s\n", where, e.Code(), DB_ErrorText(e.Code()),
-                    e.Message());
+  } catch (const EException& e) {
+    DebugOutError("TaviDB, CDB_TabPool::%s-Exception: %s\n", where, DB_Describe(e).c_str());
   } catch (...) {
     DebugOutError("TaviDB, CDB_TabPool::%s-Exception: unknown\n", where);
   }
 }
 
-int32_t CodeOfCurrent() {
+// The code and category of the exception being handled.
+std::pair<int32_t, int32_t> CodeOfCurrent() {
   try {
     throw;
   } catch (const EException& e) {
-    return e.Code();
+    return {e.Code(), e.Category()};
   } catch (...) {
-    return DBERR_UNKNOWN_EXCEPTION;
+    return {DBERR_UNKNOWN_EXCEPTION, DB_EXCEPTION_KIND};
   }
 }
 }  // namespace
@@ -128,11 +126,11 @@ void CDB_TabPool::ReportFill(int32_t free_before, int32_t free_after) {
   }
 }
 
-void CDB_TabPool::NoteLost(const char* what, int64_t key, int32_t code, int64_t count) {
+void CDB_TabPool::NoteLost(const char* what, int64_t key, int32_t code, int64_t count, int32_t category) {
   lost_records_ += count;
   unreported_lost_ += count;
   char text[160];
-  std::snprintf(text, sizeof text, "%s %" PRId64 ": %i (%s)", what, key, code, DB_ErrorText(code));
+  std::snprintf(text, sizeof text, "%s %" PRId64 ": %i (%s)", what, key, code, DB_ErrorTextOf(code, category));
   last_lost_ = text;
   DebugOutError("TaviDB: %s not written\n", last_lost_.c_str());
   if (last_lost_report_ms_ < 0 || SteadyMs() - last_lost_report_ms_ >= 1000) ReportLost();
@@ -446,7 +444,8 @@ bool CDB_TabPool::WriteBatch(bool drain, int32_t max_records, int32_t max_ms, in
                           : request->RecordKind == CDB_LogQueueRec_0::kAction
                                 ? static_cast<CDB_LogQueueRec_Action&>(*request).ActionKey
                                 : 0;
-      NoteLost(alarm ? "alarm" : "action", key, CodeOfCurrent());
+      const auto [code, category] = CodeOfCurrent();
+      NoteLost(alarm ? "alarm" : "action", key, code, 1, category);
     }
     queue_.Recycle(std::move(request));
     if (FreePages() != before) ReportFill(before, FreePages());

@@ -12,6 +12,7 @@
 
 #include "actiondb/auto_reader.h"
 #include "actiondb/db_callbacks.h"
+#include "actiondb/db_exception.h"
 #include "actiondb/header_writer.h"
 #include "actiondb/log_queue.h"
 #include "actiondb/tab_alarm.h"
@@ -142,7 +143,9 @@ class CDB_TabPool {
   void LockForBatch(int32_t max_wait_ms);
   // Counts a record that could not be written and reports it (at most once a
   // second; FlushAll sends what is pending).
-  void NoteLost(const char* what, int64_t key, int32_t code, int64_t count = 1);
+  // code is of category (an engine code unless said otherwise).
+  void NoteLost(const char* what, int64_t key, int32_t code, int64_t count = 1,
+                int32_t category = DB_EXCEPTION_KIND);
   void ReportLost();
   template <class Fn>
   void ForEachTable(Fn&& fn);

@@ -17,6 +17,9 @@ DB_EXPORT bool DB_Create(const char* path, int32_t page_area_size, bool ring_mod
 DB_EXPORT bool DB_Start(void* context, TDB_ActionCallback callback, void* resolver_context,
                         TDB_ResourceResolver resolve_resource, TDB_ClientResolver resolve_client,
                         TDB_EventTypeResolver resolve_event_type, const char* path, int32_t* err);
+// Stops and destroys the engine. False also when the database could not be
+// written back completely (the engine is gone all the same): errno then holds
+// the first write or sync error.
 DB_EXPORT bool DB_Stop(void);
 DB_EXPORT bool DB_SetBusyMarker(int32_t* marker);
 DB_EXPORT bool DB_LogAlarm(int32_t ms, int32_t day, int32_t alarm_type, int32_t start_group, const char* text,

@@ -1,4 +1,6 @@
+#include <cerrno>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
@@ -118,12 +120,18 @@ bool DB_Start(void* context, TDB_ActionCallback callback, void* resolver_context
 }
 
 bool DB_Stop(void) {
-  return PlainGuard(
-      [](CDB_Main* engine) {
+  int failure = 0;
+  const bool stopped = PlainGuard(
+      [&](CDB_Main* engine) {
         g_engine = nullptr;
-        delete engine;
+        std::unique_ptr<CDB_Main> gone(engine);
+        failure = gone->Stop();
       },
       Need::kStopEngine);
+  if (!stopped || failure == 0) return stopped;
+  // The engine is gone either way; errno tells what the file missed.
+  errno = failure;
+  return false;
 }
 
 bool DB_SetBusyMarker(int32_t* marker) {

@@ -66,6 +66,28 @@ TEST_F(EngineTest, StoppingWritesWhatIsQueuedAndEndsEveryThread) {
   EXPECT_EQ(ActionRecordsOnDisk(), 100);
 }
 
+// A stop tells whether everything on its way reached the file: the write-back
+// inside the pool's destructors only logs, the stop reports the first error.
+TEST_F(EngineTest, StoppingReportsTheFirstWriteBackThatFailed) {
+  Create();
+  std::vector<uint8_t> bytes = SwitchBytes(4, 9);
+  for (bool broken : {false, true}) {
+    RecordingEnv env;
+    TDB_EngineSetup setup;
+    setup.ServerContext = &messages;
+    setup.ActionCallback = MessageLog::Callback;
+    setup.Path = path;
+    setup.Env = &env;
+    auto engine = std::make_unique<CDB_Engine>(setup);
+    for (int i = 0; i < 50; ++i) engine->LogAction(bytes.data(), int32_t(bytes.size()), kTime, "t", 0, 0, 0);
+    // From the next write on the disk is gone: that write tears, every later
+    // write and sync fails, whether the log thread or the stop makes it.
+    if (broken) env.FaultAtWrite(1, RecordingEnv::Fault::kTear);
+    EXPECT_EQ(engine->Stop(), broken ? EIO : 0);
+    EXPECT_EQ(engine->Stop(), 0) << "stopped already: nothing more to write";
+  }
+}
+
 TEST_F(EngineTest, ALoggedActionReachesTheDiskWithinASecond) {
   Create();
   auto engine = Start();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -33,6 +34,42 @@ TEST(ErrorCodes, TextsOfKnownCodes) {
 TEST(ErrorCodes, UnknownCodesGiveTheInvalidText) {
   for (int32_t code : {153, -1, 1000, 1, 955, 100, INT32_MIN, INT32_MAX})
     EXPECT_STREQ(DB_ErrorText(code), "INVALID ERROR CODE") << code;
+}
+
+// errno values share numbers with the engine's codes: the category decides.
+TEST(ErrorCodes, SystemErrorsAreNamedByTheSystem) {
+  struct Case {
+    int32_t code;
+    int32_t category;
+    const char* text;
+  };
+  const Case cases[] = {
+      {28, EXCEPTION_CATEGORY_SYSTEM, "No space left on device"},
+      {5, EXCEPTION_CATEGORY_SYSTEM, "Input/output error"},
+      {13, EXCEPTION_CATEGORY_SYSTEM, "Permission denied"},
+      {13, DB_EXCEPTION_KIND, "WRITE BEYOND EOF"},
+      {28, DB_EXCEPTION_KIND, "INVALID ERROR CODE"},
+      {302, DB_EXCEPTION_KIND, "TABPOOL: FILE IS FULL"},
+  };
+  for (const Case& c : cases) EXPECT_STREQ(DB_ErrorTextOf(c.code, c.category), c.text) << c.code;
+
+  struct Line {
+    std::function<void()> raise;
+    std::string line;
+  };
+  const Line lines[] = {
+      {[] { DB_RaiseSystem(28, "/data/TaviDB.mdb"); }, "28 (No space left on device), /data/TaviDB.mdb"},
+      {[] { DB_Raise(DBERR_TABPOOL_FILE_IS_FULL); }, "302 (TABPOOL: FILE IS FULL)"},
+      {[] { throw DB_Exception(DBERR_REGISTRY_ERROR, "slot"); }, "401 (REGISTRY ERROR), slot"},
+  };
+  for (const Line& l : lines) {
+    try {
+      l.raise();
+      ADD_FAILURE() << l.line;
+    } catch (const EException& e) {
+      EXPECT_EQ(DB_Describe(e), l.line);
+    }
+  }
 }
 
 TEST(ErrorCodes, TableIsCompleteAndConsistent) {

@@ -270,7 +270,9 @@ TEST_F(SetupStorageTest, ACommitWritesDataSyncsThenWritesTheHeader) {
 }
 
 // A commit cut off at any of its writes leaves either the previous setup or the
-// new one current, never a mixture.
+// new one current, never a mixture. One whose write failed while the process
+// goes on (kFail) never becomes current, also when the storage's own write-back
+// would succeed afterwards, and its slot, written in part, is emptied.
 TEST_F(SetupStorageTest, AnInterruptedCommitFallsBackToThePreviousSetup) {
   const Bytes a = Pattern(9000, 20), b = Pattern(12000, 21), c = Pattern(15000, 22);
   {
@@ -286,20 +288,31 @@ TEST_F(SetupStorageTest, AnInterruptedCommitFallsBackToThePreviousSetup) {
       CopyFile(pristine, path);
       RecordingEnv env;
       bool failed = false;
+      int64_t slot = 0;
+      int64_t writes_after = 0;
       {
         CDB_TabFile file(&env);
         file.Open(path.c_str());
         auto stream = file.OpenSetupForWrite();
         stream->Write(c.data(), c.size());
+        slot = stream->Slot() == 0 ? kSlot0 : kSlot1;
         env.FaultAtWrite(at, fault);
+        const int64_t before = env.writes;
         try {
           stream->Close();
         } catch (const EException&) {
           failed = true;
         }
+        writes_after = env.writes - before;
       }
       std::optional<Bytes> current = ReadSetupAfterReopen(path);
       ASSERT_TRUE(current.has_value());
+      if (fault == RecordingEnv::Fault::kFail && at <= 2) {
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(*current, b) << "a failed commit stays out, fault at write " << at;
+        EXPECT_EQ(writes_after, at + 1) << "after the failed write only the emptied header";
+        EXPECT_EQ(ReadBytes(path, slot, 4096), Bytes(4096, 0)) << "fault at write " << at;
+      }
       if (at == 1) {
         EXPECT_TRUE(failed);
         EXPECT_EQ(*current, b) << "the data write broke: the header was never written";
