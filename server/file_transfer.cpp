@@ -15,15 +15,20 @@
 
 namespace {
 
-// The close telegram after the last block.
-int32_t WaitForCloseFile(CInternetServer& connection) {
+// The close telegram after the last block; answered here unless answer_due
+// is given, which then tells whether the client waits for the answer.
+int32_t WaitForCloseFile(CInternetServer& connection, bool* answer_due = nullptr) {
   DebugOutNotice("FILE TRANSFER COMPLETE - WAITING FOR CMD_CLOSE_FILE");
   uint32_t command = 0;
   bool request = false;
   const int32_t status = connection.WaitForCommand(command, request, FILE_TRANSFER_TIMEOUT_SECONDS);
   if (status != WAIT_COMMAND_OK) return status;
   if (command == CMD_CLOSE_FILE) {
-    if (request) SendTransferOk(connection);
+    if (answer_due != nullptr) {
+      *answer_due = request;
+    } else if (request) {
+      SendTransferOk(connection);
+    }
     return TRANSFER_OK;
   }
   if (request) SendTransferError(connection, "CLOSE FILE FAILED");
@@ -123,7 +128,8 @@ int32_t SendFileToClient(CInternetServer& connection, int fd) {
   return WaitForCloseFile(connection);
 }
 
-int32_t ReceiveFileFromClient(CInternetServer& connection, int fd, int64_t max_bytes) {
+int32_t ReceiveFileFromClient(CInternetServer& connection, int fd, bool& close_answer_due, int64_t max_bytes) {
+  close_answer_due = false;
   SendTransferOk(connection);
   std::vector<uint8_t> area(FILE_BLOCK_SIZE);
   uint8_t* block = area.data();
@@ -156,7 +162,16 @@ int32_t ReceiveFileFromClient(CInternetServer& connection, int fd, int64_t max_b
     }
     SendTransferOk(connection);
   }
-  return WaitForCloseFile(connection);
+  return WaitForCloseFile(connection, &close_answer_due);
+}
+
+void AnswerCloseFile(CInternetServer& connection, bool close_answer_due, const char* error_text) {
+  if (!close_answer_due) return;
+  if (error_text == nullptr) {
+    SendTransferOk(connection);
+  } else {
+    SendTransferError(connection, error_text);
+  }
 }
 
 void SendFileMadeBy(CInternetServer& connection, const std::function<bool(int fd)>& write) {

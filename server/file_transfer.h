@@ -4,7 +4,7 @@
 //   0xFF0006 open file   bool load from server; string file name (not used)
 //   0xFF0008 read block  bool continue    -> 0, bool last block, block (<= 16384 bytes)
 //   0xFF0009 write block bool continue, bool last block, block -> 0
-//   0xFF0007 close file                    -> 0
+//   0xFF0007 close file                    -> 0 (a received file: once it is taken)
 // Errors: 0xFFFFFFFF, int32 0, int32 0, string text. 300 s between telegrams.
 #pragma once
 
@@ -40,8 +40,13 @@ void SendFileMadeBy(CInternetServer& connection, const std::function<bool(int fd
 // The answer to the block that takes a file past the size it may have.
 constexpr const char* kFileTooLargeText = "SETUP TOO LARGE FOR THE DATABASE";
 
-// Blocks from the client appended to the file, then the close. With
-// max_bytes (not below 0) the block that would take the file past it is
-// answered with the error kFileTooLargeText in place of the OK, and the
-// transfer fails.
-int32_t ReceiveFileFromClient(CInternetServer& connection, int fd, int64_t max_bytes = -1);
+// Blocks from the client appended to the file, then the close, which is not
+// answered here: its OK promises that the file was taken, so the caller
+// answers it (AnswerCloseFile) once it has done so. close_answer_due tells
+// whether the client waits for that answer. With max_bytes (not below 0) the
+// block that would take the file past it is answered with the error
+// kFileTooLargeText in place of the OK, and the transfer fails.
+int32_t ReceiveFileFromClient(CInternetServer& connection, int fd, bool& close_answer_due, int64_t max_bytes = -1);
+// The answer to the close of a received file: the OK, or with error_text the
+// error answer; nothing when no answer is due.
+void AnswerCloseFile(CInternetServer& connection, bool close_answer_due, const char* error_text = nullptr);

@@ -8,6 +8,7 @@
 #include "base/debug_out.h"
 #include "messages/tavi_message.h"
 #include "setupmodel/registry.h"
+#include "setupmodel/setup_handler.h"
 
 using TaviAPI_Namespace::CAction;
 using TaviAPI_Namespace::CTaviMessage;
@@ -200,6 +201,18 @@ bool TaviServerGlobalVars::SetNewSetup(TQsmRegistry* tree) {
   return false;
 }
 
+std::unique_ptr<NewSetupInfo> TaviServerGlobalVars::BuildNewSetup(TQsmRegistry* tree) {
+  if (m_setupHandler != nullptr) return m_setupHandler->BuildNewSetup(tree);
+  delete tree;
+  return nullptr;
+}
+
+bool TaviServerGlobalVars::HandOverNewSetup(std::unique_ptr<NewSetupInfo> info) {
+  if (m_setupHandler != nullptr) return m_setupHandler->HandOverNewSetup(std::move(info));
+  DebugOutError("%s: no setup handler, the new setup is dropped\n", "TaviServerGlobalVars::HandOverNewSetup");
+  return false;
+}
+
 CReferenceObject* TaviServerGlobalVars::AcquireSetupGeneration() {
   return m_setupHandler != nullptr ? m_setupHandler->AcquireSetupGeneration() : nullptr;
 }
@@ -208,10 +221,10 @@ bool TaviServerGlobalVars::IsSetupUpdatePending() {
   return m_setupHandler != nullptr && m_setupHandler->IsSetupUpdatePending();
 }
 
-bool TaviServerGlobalVars::StoreSetupInDatabase(int fd) {
+TSetupStore TaviServerGlobalVars::StoreSetupInDatabase(int fd) {
   if (m_databaseObject == nullptr) {
     if (fd >= 0) close(fd);
-    return false;
+    return TSetupStore::kNotStored;
   }
   return m_databaseObject->StoreSetup(fd);
 }

@@ -42,10 +42,14 @@ class TaviServerGlobalVarsRef {
   virtual TQsmRegistry* GetSetupRegistry() = 0;
   // False when the new setup cannot take effect (the tree is deleted).
   virtual bool SetNewSetup(TQsmRegistry* tree) = 0;
+  // The setup handler's two steps of SetNewSetup (CServerSetupHandlerRef).
+  virtual std::unique_ptr<NewSetupInfo> BuildNewSetup(TQsmRegistry* tree) = 0;
+  virtual bool HandOverNewSetup(std::unique_ptr<NewSetupInfo> info) = 0;
   virtual bool IsSetupUpdatePending() = 0;
   // The current setup's generation with one reference, or null.
   virtual CReferenceObject* AcquireSetupGeneration() = 0;
-  virtual bool StoreSetupInDatabase(int fd) = 0;
+  // The database object's StoreSetup; kNotStored without one (the file is then closed).
+  virtual TSetupStore StoreSetupInDatabase(int fd) = 0;
   virtual bool WriteSetupToFile(int fd) = 0;
   virtual bool WriteClientSetupToFile(int fd, const char* client_name) = 0;
   virtual bool GetDispatchStatistics(int32_t values[6]) = 0;
@@ -86,9 +90,11 @@ class TaviServerGlobalVars final : public TaviServerGlobalVarsRef {
   CServerDatabaseObjectRef* GetDatabaseObject() override { return m_databaseObject; }
   TQsmRegistry* GetSetupRegistry() override;
   bool SetNewSetup(TQsmRegistry* tree) override;
+  std::unique_ptr<NewSetupInfo> BuildNewSetup(TQsmRegistry* tree) override;
+  bool HandOverNewSetup(std::unique_ptr<NewSetupInfo> info) override;
   bool IsSetupUpdatePending() override;
   CReferenceObject* AcquireSetupGeneration() override;
-  bool StoreSetupInDatabase(int fd) override;
+  TSetupStore StoreSetupInDatabase(int fd) override;
   bool WriteSetupToFile(int fd) override;
   bool WriteClientSetupToFile(int fd, const char* client_name) override;
   bool GetDispatchStatistics(int32_t values[6]) override;

@@ -222,19 +222,27 @@ void CSetupPortServerThread::WriteSetup(CInternetServer& connection) {
   if (CServerDatabaseObjectRef* database = m_globals.GetDatabaseObject(); database != nullptr) {
     if (!database->GetSetupCapacity(capacity)) capacity = -1;
   }
-  bool loaded = false;
+  bool received = false;
+  bool close_answer_due = false;
+  TSetupStore outcome = TSetupStore::kNotStored;
   try {
-    if (ReceiveFileFromClient(connection, fd, capacity) != TRANSFER_OK) {
+    if (ReceiveFileFromClient(connection, fd, close_answer_due, capacity) != TRANSFER_OK) {
       DebugOutNotice("#### FILE TRANSFER CLIENT -> SERVER FAILED ####");
     } else {
-      loaded = LoadSetupFile(connection, fd);
+      received = true;
+      outcome = LoadSetupFile(fd);
     }
   } catch (...) {
     close(fd);
     throw;
   }
   close(fd);
-  if (!loaded) return;
+  if (!received) return;
+  // The close is answered once the setup is stored and in force, or with why it is not.
+  if (outcome != TSetupStore::kInForce) {
+    AnswerCloseFile(connection, close_answer_due, SetupStoreFailureText(outcome));
+    return;
+  }
   CSocketThreadInfoBlock* block = AcquireInfoBlock();
   std::string user_name;
   if (CGeneralUser* user = block != nullptr ? block->AcquireUser() : nullptr) {
@@ -245,10 +253,11 @@ void CSetupPortServerThread::WriteSetup(CInternetServer& connection) {
   m_globals.DispatchPrior(
       new CActSystemSettingsChanged(user_name.c_str(), SecondName().Text(), GetClientAddress().c_str()));
   DebugOutNotice("LOADED NEW SETUP FILE FROM CLIENT");
+  AnswerCloseFile(connection, close_answer_due);
 }
 
-bool CSetupPortServerThread::LoadSetupFile(CInternetServer& /*connection*/, int fd) {
-  const bool loaded = HandOverSetupFile(m_globals, fd);
-  if (!loaded) DebugOutNotice("#### FILE TRANSFER CLIENT -> SERVER FAILED ####");
-  return loaded;
+TSetupStore CSetupPortServerThread::LoadSetupFile(int fd) {
+  const TSetupStore outcome = HandOverSetupFile(m_globals, fd);
+  if (outcome != TSetupStore::kInForce) DebugOutNotice("#### FILE TRANSFER CLIENT -> SERVER FAILED ####");
+  return outcome;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "server/server_thread.h"
+#include "server/sub_objects.h"
 
 class CUserPortServerThread final : public CServerThread {
  public:
@@ -52,8 +53,8 @@ class CSetupPortServerThread final : public CServerThread {
   bool OpenFile(CInternetServer& connection);
   void ReadSetup(CInternetServer& connection);
   void WriteSetup(CInternetServer& connection);
-  // Applies the received .set stream; false when it cannot take effect.
-  bool LoadSetupFile(CInternetServer& connection, int fd);
+  // The received setup stored and put in force (kInForce) or why not.
+  TSetupStore LoadSetupFile(int fd);
 
   bool m_holdsSlot = false;
 };

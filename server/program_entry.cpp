@@ -8,6 +8,7 @@
 #include "server/opc_calls.h"
 #include "server/routing/kvr_object.h"
 #include "server/routing/video_routing.h"
+#include "server/server_options.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ int TaviServerMain(int argc, char** argv, TServerObjectFactory factory, TPipeThr
       DebugOutError("Cannot start server in console (reason: %s)\n", ServiceResultText(result));
     }
     EndRouting();
+    if (g_DatabaseNotClosedCleanly.load()) return kExitDatabaseNotClosed;
   } else if (strcasecmp(word, "SERVICE") == 0) {
     ServerKVR();
     const int32_t result = service.Run("SERVICE");
@@ -77,6 +79,7 @@ int TaviServerMain(int argc, char** argv, TServerObjectFactory factory, TPipeThr
       DebugOutError("Cannot run server as service (reason: %s)\n", ServiceResultText(result));
     }
     EndRouting();
+    if (g_DatabaseNotClosedCleanly.load()) return kExitDatabaseNotClosed;
   } else if (strcasecmp(word, "INSTALL") == 0) {
     AllLevelsToConsole();
     CallOPCRegisterServer(argv[0]);

@@ -6,6 +6,7 @@ TServerOptionState g_ServerOptions;
 std::atomic<int32_t> g_DatabaseLostActions{0};
 std::atomic<int32_t> g_DatabaseBusy{0};
 std::atomic<bool> g_DatabaseRunning{false};
+std::atomic<bool> g_DatabaseNotClosedCleanly{false};
 
 void TServerOptionState::ResetToDefaults() {
   ShowActions = false;

@@ -44,6 +44,10 @@ extern std::atomic<int32_t> g_DatabaseLostActions;
 extern std::atomic<int32_t> g_DatabaseBusy;
 static_assert(sizeof(std::atomic<int32_t>) == sizeof(int32_t) && std::atomic<int32_t>::is_always_lock_free);
 extern std::atomic<bool> g_DatabaseRunning;
+// Set when a stop of the engine could not write the database back completely
+// (or did not end): the program then ends with kExitDatabaseNotClosed.
+extern std::atomic<bool> g_DatabaseNotClosedCleanly;
+constexpr int kExitDatabaseNotClosed = 1;
 
 // A REG_DWORD under the options key; false when missing or of another type.
 bool ReadServerOptionDword(const char* name, uint32_t* value);

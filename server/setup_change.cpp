@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <exception>
+#include <future>
 #include <memory>
 
 #include "base/debug_out.h"
@@ -46,12 +48,39 @@ int WriteSetupFile(CServerServerSetup& setup) {
 
 }  // namespace
 
-bool HandOverSetupFile(TaviServerGlobalVarsRef& globals, int fd) {
+TSetupStore HandOverSetupFile(TaviServerGlobalVarsRef& globals, int fd) {
   lseek(fd, 0, SEEK_SET);
   // The database stores the tree and hands it to the setup handler.
   if (globals.GetDatabaseObject() != nullptr) return globals.StoreSetupInDatabase(fd);
   TQsmRegistry* tree = ReadSetupTreeFromFile(fd);
-  return tree != nullptr && globals.SetNewSetup(tree);
+  std::unique_ptr<NewSetupInfo> info = tree != nullptr ? globals.BuildNewSetup(tree) : nullptr;
+  if (info == nullptr) return TSetupStore::kRefused;
+  std::future<bool> applied = info->Applied.get_future();
+  if (!globals.HandOverNewSetup(std::move(info))) return TSetupStore::kPending;
+  return WaitUntilInForce(applied) ? TSetupStore::kInForce : TSetupStore::kNotInForce;
+}
+
+bool WaitUntilInForce(std::future<bool>& applied, int32_t timeout_ms) {
+  try {
+    return applied.wait_for(std::chrono::milliseconds(timeout_ms)) == std::future_status::ready && applied.get();
+  } catch (const std::future_error&) {
+    return false;  // the setup went without coming into force
+  }
+}
+
+const char* SetupStoreFailureText(TSetupStore outcome) {
+  switch (outcome) {
+    case TSetupStore::kRefused:
+      return "SETUP FILE CORRUPT";
+    case TSetupStore::kPending:
+      return "SETUP UPDATE PENDING";
+    case TSetupStore::kNotStored:
+      return "STORING SETUP FAILED";
+    case TSetupStore::kNotInForce:
+    case TSetupStore::kInForce:
+      break;
+  }
+  return "SETUP NOT IN FORCE";
 }
 
 TSetupChangeResult ApplySetupChange(TaviServerGlobalVarsRef& globals, const TSetupChange& change) {
@@ -76,7 +105,8 @@ TSetupChangeResult ApplySetupChange(TaviServerGlobalVarsRef& globals, const TSet
     DebugOutError("Changing the setup failed: cannot write the setup file\n");
     return TSetupChangeResult::kRefused;
   }
-  const bool handed = HandOverSetupFile(globals, fd);
+  const TSetupStore handed = HandOverSetupFile(globals, fd);
   close(fd);
-  return handed ? TSetupChangeResult::kApplied : TSetupChangeResult::kRefused;
+  if (handed == TSetupStore::kInForce) return TSetupChangeResult::kApplied;
+  return handed == TSetupStore::kPending ? TSetupChangeResult::kPending : TSetupChangeResult::kRefused;
 }

@@ -3,7 +3,11 @@
 // the setup port is; the live setup objects are never edited in place.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <future>
+
+#include "server/sub_objects.h"
 
 class CServerServerSetup;
 class TaviServerGlobalVarsRef;
@@ -23,5 +27,13 @@ TSetupChangeResult ApplySetupChange(TaviServerGlobalVarsRef& globals, const TSet
 
 // Hands the .set stream in the open file over: to the database (which stores it
 // and then puts it into force) when there is a database object, else to the setup
-// handler. The file stays open. False when the setup was refused.
-bool HandOverSetupFile(TaviServerGlobalVarsRef& globals, int fd);
+// handler. The file stays open. kInForce only once the setup is in force.
+TSetupStore HandOverSetupFile(TaviServerGlobalVarsRef& globals, int fd);
+
+// How long a handed-over setup may take to come into force.
+constexpr int32_t kSetupInForceTimeoutMs = 10000;
+// Waits for the Applied promise of a handed-over setup: true once it is in force.
+bool WaitUntilInForce(std::future<bool>& applied, int32_t timeout_ms = kSetupInForceTimeoutMs);
+
+// The setup port's answer to the close of a setup that did not come into force.
+const char* SetupStoreFailureText(TSetupStore outcome);

@@ -48,6 +48,32 @@ bool CServerSetupHandlerObject::SetNewSetup(TQsmRegistry* tree) {
   }
 }
 
+std::unique_ptr<NewSetupInfo> CServerSetupHandlerObject::BuildNewSetup(TQsmRegistry* tree) {
+  return m_handler.BuildNewSetup(tree);
+}
+
+bool CServerSetupHandlerObject::HandOverNewSetup(std::unique_ptr<NewSetupInfo> info) {
+  try {
+    return m_handler.HandOver(std::move(info));
+  } catch (...) {
+    return false;
+  }
+}
+
+std::unique_ptr<NewSetupInfo> CServerSetupHandlerRef::BuildNewSetup(TQsmRegistry* tree) {
+  if (tree == nullptr) return nullptr;
+  auto info = std::make_unique<NewSetupInfo>();
+  info->Tree.reset(tree);
+  return info;
+}
+
+bool CServerSetupHandlerRef::HandOverNewSetup(std::unique_ptr<NewSetupInfo> info) {
+  if (info == nullptr) return false;
+  const bool taken = SetNewSetup(info->Tree.release());
+  info->Applied.set_value(taken);
+  return taken;
+}
+
 bool CServerSetupHandlerObject::IsSetupUpdatePending() { return m_updateThread->IsBusy(); }
 
 CReferenceObject* CServerSetupHandlerObject::AcquireSetupGeneration() {

@@ -19,6 +19,8 @@ class CServerSetupHandlerObject final : public CServerSetupHandlerRef {
   CServerServerSetup* GetSetup() override { return m_handler.GetSetup(); }
   TQsmRegistry* GetSetupRegistry() override { return m_handler.GetSetupRegistry(); }
   bool SetNewSetup(TQsmRegistry* tree) override;
+  std::unique_ptr<NewSetupInfo> BuildNewSetup(TQsmRegistry* tree) override;
+  bool HandOverNewSetup(std::unique_ptr<NewSetupInfo> info) override;
   bool IsSetupUpdatePending() override;
   CReferenceObject* AcquireSetupGeneration() override;
   TaviAPI_Namespace::CAction* FindNamedAction(const char* name) override;

@@ -1,5 +1,6 @@
 #include "server/setup_update_thread.h"
 
+#include <future>
 #include <mutex>
 
 #include "messages/command_message.h"
@@ -110,8 +111,11 @@ void CSetupUpdateThread::Execute() {
       m_updateEvent.Reset();
     }
     if (info == nullptr) continue;
+    // Told once the thread is free again, so that the next setup is not refused as pending.
+    std::promise<bool> applied = std::move(info->Applied);
+    bool in_force = false;
     try {
-      RunUpdate(std::move(info));
+      RunUpdate(std::move(info), in_force);
     } catch (const std::exception& error) {
       DebugOutError("UST: update failed: %s\n", error.what());
     } catch (...) {
@@ -122,10 +126,11 @@ void CSetupUpdateThread::Execute() {
       m_running = false;
     }
     DebugOut("UST: ready!\n");
+    applied.set_value(in_force);
   }
 }
 
-void CSetupUpdateThread::RunUpdate(std::unique_ptr<NewSetupInfo> info) {
+void CSetupUpdateThread::RunUpdate(std::unique_ptr<NewSetupInfo> info, bool& in_force) {
   DebugOut("UST: Going to update...\n");
   CSetupGeneration* old_generation = nullptr;
   {
@@ -163,6 +168,7 @@ void CSetupUpdateThread::RunUpdate(std::unique_ptr<NewSetupInfo> info) {
     // The new setup takes over the runtime state of the current one; the old
     // pair comes back and lives on in the old generation.
     std::unique_ptr<NewSetupInfo> old = m_handler.ReplaceSetup(std::move(info));
+    in_force = true;
     if (CServerServerSetup* applied = m_handler.GetSetup()) RecomputeDispatchFlags(*applied);
     {
       std::lock_guard<std::mutex> guard(m_lock);

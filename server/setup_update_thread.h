@@ -51,7 +51,8 @@ class CSetupUpdateThread final : public CThread {
   const char* GetTypeName() const override { return "CSetupUpdateThread"; }
 
   // True when taken; false (the caller keeps and deletes the info) when an
-  // update is pending or running already.
+  // update is pending or running already. The info's Applied promise is set
+  // when the update has ended (true when the setup came into force).
   bool PostNewSetup(std::unique_ptr<NewSetupInfo>& info);
   // An update is pending or running.
   bool IsBusy();
@@ -65,7 +66,8 @@ class CSetupUpdateThread final : public CThread {
   void Execute() override;
 
  private:
-  void RunUpdate(std::unique_ptr<NewSetupInfo> info);
+  // in_force is set once the new setup is the current one.
+  void RunUpdate(std::unique_ptr<NewSetupInfo> info, bool& in_force);
 
   TaviServerGlobalVarsRef& m_globals;
   CServerSetupHandler& m_handler;

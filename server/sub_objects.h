@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "server/server_object.h"
@@ -19,6 +20,16 @@ class CGeneralUser;
 class CReferenceObject;
 class CServerServerSetup;
 class TQsmRegistry;
+struct NewSetupInfo;
+
+// What became of a setup handed over to be stored and put in force.
+enum class TSetupStore {
+  kInForce,     // stored (where there is a database) and in force
+  kRefused,     // no setup of this server: unreadable, another root, not loadable
+  kPending,     // an earlier setup is still being put in force
+  kNotStored,   // the database did not store it (its slot was not committed)
+  kNotInForce,  // stored, but it did not come into force
+};
 
 // Listen ports and their wait threads.
 class CServerWaitThreadsRef : public CTaviServerBaseObject {
@@ -38,6 +49,13 @@ class CServerSetupHandlerRef : public CTaviServerBaseObject {
   // Takes over the tree; false when the new setup cannot take effect (an
   // update is pending already), and the tree is then deleted.
   virtual bool SetNewSetup(TQsmRegistry* tree) = 0;
+  // SetNewSetup in two steps, for a caller that stores the setup in between:
+  // the tree (taken over) checked and built, null when it cannot be loaded;
+  // then the built setup handed over, false when refused (an update is
+  // pending). Its Applied promise becomes true once it is in force. By
+  // default the tree is taken as it is and handed to SetNewSetup.
+  virtual std::unique_ptr<NewSetupInfo> BuildNewSetup(TQsmRegistry* tree);
+  virtual bool HandOverNewSetup(std::unique_ptr<NewSetupInfo> info);
   // True while a new setup waits to be applied.
   virtual bool IsSetupUpdatePending() { return false; }
   // The current setup's generation (its life, see the setup update thread)
@@ -73,8 +91,9 @@ class CServerDatabaseObjectRef : public CTaviServerBaseObject {
   virtual bool CreateDatabase(const char* path, int32_t size_mb, bool ring_mode, int32_t& result) = 0;
   virtual bool AttachDatabase(const char* path, int32_t& result) = 0;
   virtual bool RemoveDatabase(int32_t& result) = 0;
-  // Reads a .set stream from the open file and stores it; closes nothing.
-  virtual bool StoreSetup(int fd) = 0;
+  // Reads a .set stream from the open file, stores it and puts it in force;
+  // closes nothing.
+  virtual TSetupStore StoreSetup(int fd) = 0;
   // The bytes of the largest setup stream that StoreSetup can store; false when
   // the database cannot tell.
   virtual bool GetSetupCapacity(int64_t& /*bytes*/) { return false; }

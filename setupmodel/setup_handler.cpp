@@ -37,20 +37,33 @@ bool CServerSetupHandler::FindUserAddress(std::string_view name, int64_t& userId
 }
 
 bool CServerSetupHandler::SetNewSetup(TQsmRegistry* tree) {
+  std::unique_ptr<NewSetupInfo> info = BuildNewSetup(tree);
+  return info != nullptr && HandOver(std::move(info));
+}
+
+std::unique_ptr<NewSetupInfo> CServerSetupHandler::BuildNewSetup(TQsmRegistry* tree) const {
   auto info = std::make_unique<NewSetupInfo>();
   info->Tree.reset(tree);
+  if (tree == nullptr) return nullptr;
   try {
     info->Setup = std::make_unique<CServerServerSetup>(m_factory);
     info->Setup->LoadFromTree(*info->Tree);
   } catch (const std::exception& e) {
     DebugOutError("Cannot build the new setup: %s\n", e.what());
-    return false;
+    return nullptr;
   } catch (...) {
     DebugOutError("Cannot build the new setup\n");
-    return false;
+    return nullptr;
   }
+  return info;
+}
+
+bool CServerSetupHandler::HandOver(std::unique_ptr<NewSetupInfo> info) {
+  if (info == nullptr || info->Setup == nullptr || info->Tree == nullptr) return false;
   if (!m_post) {
+    std::promise<bool> applied = std::move(info->Applied);
     ReplaceSetup(std::move(info));
+    applied.set_value(true);
     return true;
   }
   return m_post(info);

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 
 #include "setupmodel/registry.h"
@@ -18,6 +19,9 @@
 struct NewSetupInfo {
   std::unique_ptr<TQsmRegistry> Tree;
   std::unique_ptr<CServerServerSetup> Setup;
+  // Set to true by whoever installs the setup once it is in force; broken when
+  // the info goes without that.
+  std::promise<bool> Applied;
 };
 
 class CServerSetupHandler {
@@ -41,6 +45,11 @@ class CServerSetupHandler {
   // Takes the tree over and builds a setup object from it. Nothing changes when
   // the tree cannot be loaded; false then, or when the update was refused.
   bool SetNewSetup(TQsmRegistry* tree);
+  // The two steps of SetNewSetup: the tree (taken over) built into a setup
+  // object, null (logged) when it cannot be loaded; then the built setup handed
+  // to the update thread, or installed at once without one.
+  std::unique_ptr<NewSetupInfo> BuildNewSetup(TQsmRegistry* tree) const;
+  bool HandOver(std::unique_ptr<NewSetupInfo> info);
   // Installs the new setup (it takes over the runtime state of the current one)
   // and gives back the old tree and setup to be deleted by the caller.
   std::unique_ptr<NewSetupInfo> ReplaceSetup(std::unique_ptr<NewSetupInfo> info);

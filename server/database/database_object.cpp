@@ -63,7 +63,10 @@ bool CServerDatabaseObject::Stop(int32_t timeout_ms, int32_t& state) {
   DebugOut("Stopping database object...\n");
   if (g_DatabaseRunning.load()) {
     int32_t result = 0;
-    if (!m_thread->StopDB(result)) DebugOutError("CANNOT STOP DATABASE (%d)!\n", result);
+    if (!m_thread->StopDB(result)) {
+      DebugOutError("CANNOT STOP DATABASE (%d)!\n", result);
+      g_DatabaseNotClosedCleanly = true;
+    }
   }
   if (!m_thread->TerminateAndWaitForEnd(timeout_ms)) {
     DebugOut("Stopping database object failed due to timeout!\n");
@@ -93,10 +96,10 @@ bool CServerDatabaseObject::AttachDatabase(const char* path, int32_t& result) {
 
 bool CServerDatabaseObject::RemoveDatabase(int32_t& result) { return m_thread->RemoveDB(result); }
 
-bool CServerDatabaseObject::StoreSetup(int fd) {
+TSetupStore CServerDatabaseObject::StoreSetup(int fd) {
   // The command closes its own copy; the caller's file stays open.
   const int copy = fd >= 0 ? dup(fd) : -1;
-  if (copy < 0) return false;
+  if (copy < 0) return TSetupStore::kNotStored;
   int32_t result = 0;
   return m_thread->NewRegistry(copy, result);
 }

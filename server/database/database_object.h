@@ -32,7 +32,7 @@ class CServerDatabaseObject : public CServerDatabaseObjectRef {
   bool CreateDatabase(const char* path, int32_t size_mb, bool ring_mode, int32_t& result) override;
   bool AttachDatabase(const char* path, int32_t& result) override;
   bool RemoveDatabase(int32_t& result) override;
-  bool StoreSetup(int fd) override;
+  TSetupStore StoreSetup(int fd) override;
   bool GetSetupCapacity(int64_t& bytes) override;
   bool HandleQuery(TaviAPI_Namespace::CTaviMessage* message, int32_t& result) override;
   void ClearQueues() override;

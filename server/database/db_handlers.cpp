@@ -2,7 +2,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 
 #include "base/debug_out.h"
 #include "compat/file_util.h"
@@ -135,7 +137,17 @@ void CDBThread::HandleStopDB(CDBMessage* message) {
     return;
   }
   m_started = false;
-  m_binding.DB_Stop();
+  // The engine is gone either way; false says the file missed part of what
+  // was to be written back, errno what stopped it.
+  errno = 0;
+  if (!m_binding.DB_Stop()) {
+    const int cause = errno;
+    g_DatabaseNotClosedCleanly = true;
+    const char* text = cause != 0 ? strerrordesc_np(cause) : nullptr;
+    DebugOutError("Stopping the DBE failed: %s!\n", text != nullptr ? text : "database not closed cleanly");
+    message->Finish(DBRES_NOT_CARRIED_OUT);
+    return;
+  }
   DebugOutNotice("Stopping the DBE: Ok!\n");
   message->Finish(DBRES_OK);
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -13,6 +14,7 @@
 #include "base/reference_object.h"
 #include "compat/event.h"
 #include "messages/message_queue.h"
+#include "server/sub_objects.h"
 
 namespace TaviAPI_Namespace {
 class CTaviMessage;
@@ -82,12 +84,16 @@ class CDBMessage : public CReferenceObject {
   std::atomic<bool> m_done{false};
 };
 
-// 1: a new setup as an open .set stream file; the command closes it.
+// 1: a new setup as an open .set stream file; the command closes it. Before
+// it finishes, the database thread says what became of the setup: kInForce
+// when it was stored and handed over, and Applied then tells when it is in force.
 class CDBNewRegistry : public CDBMessage {
  public:
   CDBNewRegistry(int fd, bool waited) : CDBMessage(DBMSG_NEW_REGISTRY, waited), File(fd) {}
   ~CDBNewRegistry() override;
   int File;
+  std::atomic<TSetupStore> Outcome{TSetupStore::kNotStored};
+  std::future<bool> Applied;
 };
 
 // 2

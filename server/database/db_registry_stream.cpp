@@ -5,8 +5,12 @@
 #include "server/database/db_hack_object.h"
 #include "setupmodel/set_format.h"
 
-CDBProxyRegStream::~CDBProxyRegStream() {
-  if (m_opened) m_binding.DB_CloseRegistry();
+CDBProxyRegStream::~CDBProxyRegStream() { Close(); }
+
+bool CDBProxyRegStream::Close() {
+  if (!m_opened) return false;
+  m_opened = false;
+  return m_binding.DB_CloseRegistry();
 }
 
 void CDBProxyRegStream::Write(const void* data, size_t length) {

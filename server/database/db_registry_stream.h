@@ -1,6 +1,6 @@
 // The setup tree's byte stream over the engine's registry area. The area is
-// open from the stream's construction to its destruction; a stream that did not
-// open raises its error at the first read or write.
+// open from the stream's construction to its Close or destruction; a stream
+// that did not open raises its error at the first read or write.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +11,8 @@ class CDBHackObject;
 
 class CDBProxyRegStream : public TRegStream {
  public:
-  // Closes the area when it was opened.
+  // Closes the area when it is still open (its result is lost: a store closes
+  // with Close).
   ~CDBProxyRegStream() override;
   CDBProxyRegStream(const CDBProxyRegStream&) = delete;
   CDBProxyRegStream& operator=(const CDBProxyRegStream&) = delete;
@@ -22,6 +23,9 @@ class CDBProxyRegStream : public TRegStream {
   void Read(void* data, size_t length) override;
 
   bool IsOpened() const { return m_opened; }
+  // Closes the area (a written setup becomes current); false when it was not
+  // open or the engine could not close it (a written setup then stays out).
+  bool Close();
 
  protected:
   CDBProxyRegStream(CDBHackObject& binding, bool opened) : m_opened(opened), m_binding(binding) {}

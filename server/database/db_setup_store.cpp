@@ -13,6 +13,7 @@
 #include "server/global_vars.h"
 #include "setupmodel/setup_stream_file.h"
 #include "setupmodel/registry.h"
+#include "setupmodel/setup_handler.h"
 
 namespace {
 
@@ -138,14 +139,20 @@ int32_t CDBThread::StoreSetupInDatabase(const TStoredSetup* setup) {
   try {
     CDBWriteProxyRegStream stream(m_binding);
     stream.Write(setup->Bytes.data(), setup->Bytes.size());
-    if (!setup->HasInternals) {
-      DebugOut("Cannot open node for DB internal settings...\n");
-    } else if (setup->HasAlarmRingPercent) {
-      m_binding.DB_SetAlarmSpaceRelation(static_cast<int32_t>(static_cast<int64_t>(setup->AlarmRingPercent) * 1000));
-      DebugOut("Setting DB internals from the registry (alarm space: %d)...\n", setup->AlarmRingPercent);
+    // The close commits the slot: only a commit that reached the file stores the setup.
+    if (!stream.Close()) {
+      DebugOutError("The setup was not committed to the database\n");
+      return DBRES_REGISTRY_ERROR;
     }
   } catch (...) {
     return DBRES_REGISTRY_ERROR;
+  }
+  // A setup not stored hands nothing to the engine either.
+  if (!setup->HasInternals) {
+    DebugOut("Cannot open node for DB internal settings...\n");
+  } else if (setup->HasAlarmRingPercent) {
+    m_binding.DB_SetAlarmSpaceRelation(static_cast<int32_t>(static_cast<int64_t>(setup->AlarmRingPercent) * 1000));
+    DebugOut("Setting DB internals from the registry (alarm space: %d)...\n", setup->AlarmRingPercent);
   }
   return DBRES_OK;
 }
@@ -162,20 +169,34 @@ void CDBThread::HandleNewRegistry(CDBNewRegistry* message) {
     DebugOutNotice("Storing new registry in the database failed: DBE not started!\n");
     return;
   }
-  std::unique_ptr<TQsmRegistry> tree(ReadSetupTreeFromFile(message->File));
+  // Checked before it is stored: a setup that cannot come into force is not stored either.
+  std::unique_ptr<NewSetupInfo> info;
+  if (TQsmRegistry* tree = ReadSetupTreeFromFile(message->File)) info = m_globals.BuildNewSetup(tree);
   TStoredSetup setup;
-  if (tree == nullptr || !SerialiseSetup(*tree, setup)) {
+  if (info == nullptr || info->Tree == nullptr || !SerialiseSetup(*info->Tree, setup)) {
     DebugOutNotice("Storing new registry in the database failed: registry file corrupt!\n");
+    message->Outcome = TSetupStore::kRefused;
     message->Finish(DBRES_REGISTRY_ERROR);
+    return;
+  }
+  // Every setup handed over goes through this thread: one that is not pending
+  // now is free when the stored one is handed over.
+  if (m_globals.IsSetupUpdatePending()) {
+    DebugOutNotice("Storing new registry in the database failed: setup update pending!\n");
+    message->Outcome = TSetupStore::kPending;
+    message->Finish(DBRES_NOT_CARRIED_OUT);
     return;
   }
   const int32_t result = StoreSetupInDatabase(&setup);
   if (result != DBRES_OK) {
     DebugOutNotice("Storing new registry in the database failed: registry failure!\n");
-  } else {
-    DebugOutNotice("Storing new registry in the database: Ok!\n");
-    m_globals.SetNewSetup(tree.release());
+    message->Outcome = TSetupStore::kNotStored;
+    message->Finish(result);
+    return;
   }
+  DebugOutNotice("Storing new registry in the database: Ok!\n");
+  message->Applied = info->Applied.get_future();
+  message->Outcome = m_globals.HandOverNewSetup(std::move(info)) ? TSetupStore::kInForce : TSetupStore::kNotInForce;
   message->Finish(result);
 }
 

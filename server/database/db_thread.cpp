@@ -7,6 +7,7 @@
 #include "server/database/db_hack_object.h"
 #include "messages/tavi_message.h"
 #include "server/global_vars.h"
+#include "server/setup_change.h"
 
 using TaviAPI_Namespace::CTaviMessage;
 
@@ -211,8 +212,20 @@ bool CDBThread::RemoveDB(int32_t& result) {
   return PostAndWait(m_normal, new CDBPlainCommand(DBMSG_REMOVE_DB, true), m_baseTimeout, result);
 }
 
-bool CDBThread::NewRegistry(int fd, int32_t& result) {
-  return PostAndWait(m_priority, new CDBNewRegistry(fd, true), 5 * m_baseTimeout, result);
+TSetupStore CDBThread::NewRegistry(int fd, int32_t& result) {
+  auto* message = new CDBNewRegistry(fd, true);
+  message->AddRef();
+  // A store that took too long may still come: the caller is told it was not stored.
+  TSetupStore outcome = TSetupStore::kNotStored;
+  PostAndWait(m_priority, message, 5 * m_baseTimeout, result);
+  if (message->IsDone()) {
+    outcome = message->Outcome.load();
+    // Waited for on the caller's thread: the database thread goes on meanwhile.
+    if (outcome == TSetupStore::kInForce && !WaitUntilInForce(message->Applied))
+      outcome = TSetupStore::kNotInForce;
+  }
+  message->Release();
+  return outcome;
 }
 
 bool CDBThread::DeleteAll(int32_t& result) {

@@ -46,8 +46,10 @@ class CDBThread : public CThread {
   bool CreateDB(const char* directory, int32_t size_mb, bool ring_mode, int32_t& result);
   bool AttachDB(const char* directory, int32_t& result);
   bool RemoveDB(int32_t& result);
-  // The command closes the file.
-  bool NewRegistry(int fd, int32_t& result);
+  // Stores the setup in the file and puts it in force (the command closes the
+  // file): kInForce only once it is in force, waiting for that after the
+  // store as HandOverSetupFile does.
+  TSetupStore NewRegistry(int fd, int32_t& result);
   bool DeleteAll(int32_t& result);
   // Out key only on success.
   bool LogAlarm(int32_t time_ms, int32_t day, int32_t alarm_id, int32_t group_id, const char* text,

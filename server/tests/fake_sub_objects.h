@@ -146,7 +146,7 @@ class FakeDatabaseObject final : public Fake<CServerDatabaseObjectRef> {
     return true;
   }
   bool RemoveDatabase(int32_t& result) override { return Op("db-remove", result); }
-  bool StoreSetup(int) override { return true; }
+  TSetupStore StoreSetup(int) override { return TSetupStore::kInForce; }
   bool HandleQuery(TaviAPI_Namespace::CTaviMessage* message, int32_t& result) override {
     Took("query", message);
     result = 0;

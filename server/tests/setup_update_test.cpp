@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -12,7 +13,9 @@
 #include "base/md5.h"
 #include "server/global_vars.h"
 #include "server/session_users.h"
+#include "server/setup_change.h"
 #include "server/setup_handler_object.h"
+#include "setupmodel/setup_handler.h"
 #include "setupmodel/login_user.h"
 #include "setupmodel/right_profile.h"
 #include "setupmodel/server_setup.h"
@@ -217,6 +220,31 @@ TEST_F(SetupUpdateTest, ASecondSetupIsRefusedWhileOneIsPending) {
   EXPECT_NE(alice, nullptr) << "the first setup was applied";
   EXPECT_EQ(bob, nullptr);
   if (alice != nullptr) alice->Release();
+}
+
+// A handed-over setup tells when it is in force, by then the thread takes the
+// next one; one refused as pending tells that it never came into force.
+TEST_F(SetupUpdateTest, AHandedOverSetupTellsWhenItIsInForce) {
+  m_globals.GetSetupLock().LockShared();
+  std::unique_ptr<NewSetupInfo> first = m_globals.BuildNewSetup(TreeWith({{10, "alice"}}));
+  ASSERT_NE(first, nullptr);
+  std::future<bool> applied = first->Applied.get_future();
+  ASSERT_TRUE(m_globals.HandOverNewSetup(std::move(first)));
+  std::unique_ptr<NewSetupInfo> second = m_globals.BuildNewSetup(TreeWith({{11, "bob"}}));
+  ASSERT_NE(second, nullptr);
+  std::future<bool> refused = second->Applied.get_future();
+  EXPECT_FALSE(m_globals.HandOverNewSetup(std::move(second)));
+  EXPECT_FALSE(WaitUntilInForce(refused, 0));
+  // The update waits for the setup lock: not in force yet.
+  EXPECT_EQ(applied.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+  m_globals.GetSetupLock().UnlockShared();
+
+  ASSERT_TRUE(WaitUntilInForce(applied));
+  EXPECT_FALSE(m_globals.IsSetupUpdatePending());
+  CGeneralUser* alice = m_globals.FindUser("alice");
+  EXPECT_NE(alice, nullptr);
+  if (alice != nullptr) alice->Release();
+  EXPECT_EQ(m_globals.BuildNewSetup(nullptr), nullptr);
 }
 
 }  // namespace

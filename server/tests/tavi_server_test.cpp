@@ -283,7 +283,7 @@ TEST_F(TaviServerTest, DirectoryRoutesToThePresentSubObjectsAndReleasesTheRest) 
 
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
-  EXPECT_FALSE(globals.StoreSetupInDatabase(fds[0]));
+  EXPECT_EQ(globals.StoreSetupInDatabase(fds[0]), TSetupStore::kNotStored);
   EXPECT_EQ(fcntl(fds[0], F_GETFD), -1) << "without a database object the file is closed";
   close(fds[1]);
   server.Stop();

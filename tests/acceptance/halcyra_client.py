@@ -326,10 +326,11 @@ def user_checksum(access, name, right_profile, password):
 
 def write_setup(conn, data, block=16384, pending_seconds=30, refusal=None):
     """Writes a .set stream on a logged-in setup-port connection; 0 on success,
-    -2 when a block is refused (its answer is appended to the list `refusal`
-    when one is given). A server still applying the setup before refuses the
-    next one with "SETUP UPDATE PENDING": it is offered again until taken or
-    the time is up."""
+    -2 when a block is refused, else the close's answer code (0xFFFFFFFF when
+    the server did not take the setup). A refused block's or close's answer is
+    appended to the list `refusal` when one is given. A server still applying
+    the setup before refuses the next one with "SETUP UPDATE PENDING": it is
+    offered again until taken or the time is up."""
     deadline = time.monotonic() + pending_seconds
     while True:
         conn.send(CMD_OPEN_FILE | REQUEST, f_bool(False) + f_str("setup.set"))
@@ -353,7 +354,11 @@ def write_setup(conn, data, block=16384, pending_seconds=30, refusal=None):
         if last:
             break
     conn.send(CMD_CLOSE_FILE | REQUEST)
-    return conn.receive().raw_u32()
+    answer = conn.receive()
+    code = answer.raw_u32()
+    if code != 0 and refusal is not None:
+        refusal.append(answer)
+    return code
 
 
 def user_entry(name, kind, user_id, password, access, extra=()):

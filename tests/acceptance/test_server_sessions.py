@@ -233,7 +233,9 @@ def write_setup(conn, data, block=16384):
         if last:
             break
     conn.request(CMD_CLOSE_FILE)
-    return conn.receive().raw_u32(), None
+    reply = conn.receive()
+    word = reply.raw_u32()
+    return word, read_error(reply) if word != 0 else None
 
 
 # ---- the server ------------------------------------------------------------------
@@ -609,8 +611,9 @@ def test_setup_port(user_back):
     check(word == 0, "an operator of the new setup logs in")
     test_operator_logins()
 
-    broken, _error = write_setup(setup, b"\x00\x05Wrong")
-    check(broken == 0, "a broken stream is received")
+    broken, error = write_setup(setup, b"\x00\x05Wrong")
+    check(broken == 0xFFFFFFFF and error is not None and error[2] == "SETUP FILE CORRUPT",
+          "a broken stream is received, and its close answered with the reason (%s)" % (error,))
     after = read_setup(setup)
     check(after is not None and parse_set(after)[0] == "Halcyra Parameters",
           "a broken stream leaves the setup as it was")

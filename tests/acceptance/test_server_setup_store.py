@@ -4,7 +4,8 @@ console stores the running setup; a setup written on the setup port is stored
 before it takes effect and comes back after a restart with the engine's figures
 in Globals/Internals; a setup with another root or one larger than the
 database's setup area is refused and changes neither the running nor the stored
-setup (the larger one in the transfer, before its blocks are taken). The
+setup (the larger one in the transfer, before its blocks are taken; the other
+at the close, which is answered with the error). The
 per-type log settings of "Globals/LogData" steer what is logged and
 what reaches the operators.
 """
@@ -127,7 +128,11 @@ def first_run(server, env, db):
     first = read_setup(setup.conn)
 
     # Another root, and a tree larger than the setup area: both refused.
-    check(write_setup(setup.conn, setup_stream(root="Other Parameters")) == 0, "a setup of another root is sent")
+    refusal = []
+    check(write_setup(setup.conn, setup_stream(root="Other Parameters"), refusal=refusal) == 0xFFFFFFFF,
+          "a setup of another root: the close is answered with the error")
+    check(len(refusal) == 1 and b"SETUP FILE CORRUPT" in refusal[0].data,
+          "saying why (%s)" % (refusal[0].data[:60] if refusal else None))
     check(server.wait_for(b"Storing new registry in the database failed: registry file corrupt!", 30),
           "another root: registry file corrupt")
     blob = b"x" * 60000

@@ -1,6 +1,7 @@
 """The setup program's transfers against the real server: the shell's test
 program reads the server's setup, writes a changed user back (a database
-client hears the change), is refused once while an alarm is active, and is
+client hears the change), is told when the server does not store a setup (one
+of another root), is refused once while an alarm is active, and is
 refused by a server that runs without libTaviDB.so, each time leaving no
 temporary file behind; the server runs in its own network namespace."""
 
@@ -19,7 +20,7 @@ PORTS = (7700, 7800, 7703, 7803)
 
 
 def with_database(server):
-    run_real_server_tests("taviset_toolkit_tests", PORTS, "transfers against the server", passed=3)
+    run_real_server_tests("taviset_toolkit_tests", PORTS, "transfers against the server", passed=4)
     return None
 
 

@@ -5,13 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "base/debug_out.h"
+#include "compat/library_loader.h"
 #include "server/server_options.h"
+#include "server/setup_change.h"
 #include "server/database/db_hack_object.h"
 #include "server/database/db_setup_store.h"
 #include "server/database/db_thread.h"
@@ -83,10 +86,12 @@ int FileOf(const TQsmRegistry& tree, const std::string& path) {
 
 class DBSetupTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { Bind(HALCYRA_ENGINE_DIR, CDBHackObject::kLibraryFile); }
+  // The database thread over the engine library file in folder.
+  void Bind(const char* folder, const char* file) {
     g_DatabaseRunning = false;
-    setenv("HALCYRA_LIB_DIR", HALCYRA_ENGINE_DIR, 1);
-    binding_ = std::make_unique<CDBHackObject>(reinterpret_cast<int32_t*>(&g_DatabaseBusy));
+    setenv("HALCYRA_LIB_DIR", folder, 1);
+    binding_ = std::make_unique<CDBHackObject>(reinterpret_cast<int32_t*>(&g_DatabaseBusy), file);
     globals_.m_dispatchObject = new KeptMessages(globals_);
     setups_ = new KeptSetups(globals_);
     globals_.m_setupHandler = setups_;
@@ -111,6 +116,17 @@ class DBSetupTest : public ::testing::Test {
   }
   int32_t NewRegistry(const TQsmRegistry& tree) {
     return Run(new CDBNewRegistry(FileOf(tree, folder_.Path() + "/new.set"), false));
+  }
+  // What became of the setup; applied: whether it came into force (false when not handed over).
+  TSetupStore NewRegistryOutcome(const TQsmRegistry& tree, bool* applied = nullptr) {
+    auto* message = new CDBNewRegistry(FileOf(tree, folder_.Path() + "/new.set"), false);
+    message->AddRef();
+    thread_->HandleMessage(message);
+    const TSetupStore outcome = message->Outcome.load();
+    if (applied != nullptr) *applied = outcome == TSetupStore::kInForce && WaitUntilInForce(message->Applied, 0);
+    message->Release();
+    message->Release();
+    return outcome;
   }
   int32_t AlarmSpace() {
     DB_Infos info{};
@@ -233,6 +249,114 @@ TEST_F(DBSetupTest, NewRegistryStoresOnlyCompleteTreesThatFit) {
   ASSERT_EQ(Restart(), 0);
   ASSERT_EQ(setups_->Handed.size(), 2u);
   EXPECT_EQ(Marker(*setups_->Handed[1]), "next");
+}
+
+// Only a setup that is checked, stored and handed over is told to be in force;
+// one refused or not stored leaves the stored and the running setup alone.
+TEST_F(DBSetupTest, NewRegistrySaysWhatBecameOfTheSetup) {
+  ConsoleCapture console;
+  setups_->Current = Tree(true);
+  ASSERT_EQ(Run(new CDBCreateDB(directory_, 64, false, false)), 0);
+  ASSERT_EQ(Run(new CDBStartDB(directory_, false)), 0);
+  auto first = Tree(true);
+  first->Root().OpenKey("Users", true)->WriteString("Marker", "first");
+  auto second = Tree(true, 35);
+  second->Root().OpenKey("Users", true)->WriteString("Marker", "second");
+  const TQsmRegistry other("Other Parameters");
+
+  bool applied = false;
+  EXPECT_EQ(NewRegistryOutcome(*first, &applied), TSetupStore::kInForce);
+  EXPECT_TRUE(applied);
+  EXPECT_EQ(NewRegistryOutcome(other, &applied), TSetupStore::kRefused);
+  EXPECT_FALSE(applied);
+  setups_->Pending = true;
+  EXPECT_EQ(NewRegistryOutcome(*second, &applied), TSetupStore::kPending);
+  EXPECT_FALSE(applied);
+  EXPECT_NE(console.Text().find("Storing new registry in the database failed: setup update pending!"),
+            std::string::npos);
+  EXPECT_NE(AlarmSpace(), 35000) << "a setup not stored hands the engine nothing";
+  setups_->Pending = false;
+  ASSERT_EQ(setups_->Handed.size(), 1u);
+  EXPECT_EQ(Marker(*setups_->Handed[0]), "first");
+
+  // The stored setup is the one in force.
+  setups_->Current = Tree(false);
+  ASSERT_EQ(Restart(), 0);
+  ASSERT_EQ(setups_->Handed.size(), 2u);
+  EXPECT_EQ(Marker(*setups_->Handed[1]), "first");
+}
+
+// Over an engine whose commits and stop fail at the test's word.
+class DBFailingEngineTest : public DBSetupTest {
+ protected:
+  void SetUp() override {
+    g_DatabaseNotClosedCleanly = false;
+    Bind(HALCYRA_FAILING_DIR, "libTaviDBFailing.so");
+    void* module = compat::LoadLibrary("libTaviDBFailing.so");
+    set_ = reinterpret_cast<void (*)(bool, int)>(compat::LibrarySymbol(module, "Failing_Set"));
+    stored_ = reinterpret_cast<const char* (*)()>(compat::LibrarySymbol(module, "Failing_Stored"));
+    alarm_space_ = reinterpret_cast<int32_t (*)()>(compat::LibrarySymbol(module, "Failing_AlarmSpace"));
+    reinterpret_cast<void (*)()>(compat::LibrarySymbol(module, "Failing_Reset"))();
+  }
+  void TearDown() override {
+    set_(true, 0);
+    DBSetupTest::TearDown();
+    g_DatabaseNotClosedCleanly = false;
+  }
+
+  void (*set_)(bool, int) = nullptr;
+  const char* (*stored_)() = nullptr;
+  int32_t (*alarm_space_)() = nullptr;
+};
+
+TEST_F(DBFailingEngineTest, AStoreWhoseCommitFailsIsNotPutInForce) {
+  ConsoleCapture console;
+  ASSERT_NE(set_, nullptr);
+  set_(false, 0);
+  setups_->Current = Tree(true, 20);
+  // A database without a stored setup gets the running one: the commit fails.
+  EXPECT_EQ(Run(new CDBStartDB(directory_, false)), 401);
+  EXPECT_NE(console.Text().find("Storing the settings failed (reason: 401)!"), std::string::npos);
+  EXPECT_EQ(console.Text().find("Storing the settings: Ok!"), std::string::npos);
+
+  auto next = Tree(true, 30);
+  next->Root().OpenKey("Users", true)->WriteString("Marker", "next");
+  EXPECT_EQ(NewRegistryOutcome(*next), TSetupStore::kNotStored);
+  const std::string text = console.Text();
+  EXPECT_NE(text.find("The setup was not committed to the database"), std::string::npos);
+  EXPECT_NE(text.find("Storing new registry in the database failed: registry failure!"), std::string::npos);
+  EXPECT_EQ(text.find("Storing new registry in the database: Ok!"), std::string::npos);
+  EXPECT_TRUE(setups_->Handed.empty()) << "nothing that failed to store is put in force";
+  EXPECT_EQ(stored_(), nullptr);
+  EXPECT_EQ(alarm_space_(), -1) << "nor does its alarm space reach the engine";
+
+  set_(true, 0);
+  EXPECT_EQ(NewRegistryOutcome(*next), TSetupStore::kInForce);
+  ASSERT_EQ(setups_->Handed.size(), 1u);
+  EXPECT_EQ(Marker(*setups_->Handed[0]), "next");
+  EXPECT_EQ(alarm_space_(), 30000);
+}
+
+TEST_F(DBFailingEngineTest, AStopThatCouldNotWriteBackSaysWhyAndMarksTheDatabase) {
+  ConsoleCapture console;
+  setups_->Current = Tree(true);
+  struct Case {
+    int error;
+    int32_t result;
+    const char* line;
+    bool unclean;
+  };
+  for (const Case& c : {Case{0, 0, "Stopping the DBE: Ok!\n", false},
+                        Case{ENOSPC, 22, "### ERROR: Stopping the DBE failed: No space left on device!\n", true}}) {
+    ASSERT_EQ(Run(new CDBStartDB(directory_, false)), 0);
+    set_(true, c.error);
+    EXPECT_EQ(Run(new CDBPlainCommand(DBMSG_STOP_DB, false)), c.result);
+    EXPECT_NE(console.Text().find(c.line), std::string::npos) << console.Text();
+    EXPECT_EQ(g_DatabaseNotClosedCleanly.load(), c.unclean);
+    EXPECT_FALSE(g_DatabaseRunning.load()) << "the engine is gone either way";
+  }
+  EXPECT_EQ(console.Text().find("Stopping the DBE: Ok!\n", console.Text().find("failed: No space")),
+            std::string::npos);
 }
 
 TEST_F(DBSetupTest, CommandsNeedTheEngine) {

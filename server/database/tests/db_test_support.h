@@ -93,6 +93,7 @@ class KeptSetups final : public CServerSetupHandlerRef {
     Handed.emplace_back(tree);
     return true;
   }
+  bool IsSetupUpdatePending() override { return Pending; }
   TaviAPI_Namespace::CAction* FindNamedAction(const char*) override { return nullptr; }
   CGeneralUser* FindUser(const char*) override { return nullptr; }
   bool FindUserAddress(const char*, int64_t*) override { return false; }
@@ -104,6 +105,8 @@ class KeptSetups final : public CServerSetupHandlerRef {
 
   std::unique_ptr<TQsmRegistry> Current;
   std::vector<std::unique_ptr<TQsmRegistry>> Handed;
+  // An update still under way: a new setup is refused.
+  bool Pending = false;
 };
 
 inline bool WaitFor(const std::function<bool()>& condition, int seconds = 20) {

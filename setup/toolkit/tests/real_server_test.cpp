@@ -18,6 +18,7 @@
 #include "setup/toolkit/setup_connection.h"
 #include "setup/toolkit/setup_object_manager.h"
 #include "setup/toolkit/tests/direct_setup_port.h"
+#include "setupmodel/reg_stream.h"
 #include "setupmodel/registry.h"
 #include "setupmodel/server_setup.h"
 #include "setupmodel/users.h"
@@ -162,6 +163,27 @@ TEST_F(RealServer, TheServersSetupComesUnmodifiedAndAChangedUserGoesBack) {
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->GetDescription(), description);
   }
+}
+
+// The server answers the transfer's close only once the setup is stored and in
+// force: one its store refuses (another root) is "Setup to server"'s error, and
+// the server keeps its setup.
+TEST_F(RealServer, ASetupTheServerDoesNotStoreShowsTheTransferError) {
+  auto bytes_of = [](const TQsmRegistry& tree) {
+    TRegMemoryStream stream;
+    tree.Write(stream);
+    return stream.Written();
+  };
+  const std::string before = bytes_of(*manager.Committed);
+  manager.Committed = std::make_unique<TQsmRegistry>("Other Parameters");
+  manager.Committed->Root().OpenKey("Users", true);
+  manager.Modified = true;
+  dialogs.ExpectMessage("Setup to server", "Unable to transfer the setup data!", ModalResult::Ok);
+  EXPECT_FALSE(manager.WriteToServer());
+  EXPECT_TRUE(manager.Modified);
+  manager.Modified = false;
+  ASSERT_TRUE(manager.ReadFromServer());
+  EXPECT_TRUE(bytes_of(*manager.Committed) == before) << "the server runs the setup it had";
 }
 
 TEST_F(RealServer, AReadIntoAFolderThatCannotTakeTheFileShowsTheTmpFileError) {
