@@ -2,7 +2,8 @@
 // Each kind has its own state record (basic_controls.h, container_controls.h,
 // command_controls.h, list_view_state.h, tree_view_state.h, string_grid_state.h,
 // cell_grid_state.h), named by the form's control name. A change of a record fires no event: events
-// come only from the user (TFormPresenter's input calls).
+// come only from the user (TFormPresenter's input calls), but for a list item's selection, whose
+// change raises SelectItem however it is made (list_view_state.h).
 #pragma once
 
 #include <string>

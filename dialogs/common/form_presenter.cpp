@@ -95,9 +95,19 @@ class TFormPresenter::TInput {
   TFormPresenter& m_presenter;
 };
 
-TFormPresenter::TFormPresenter(std::string formName) : m_form(std::move(formName)) {}
+TFormPresenter::TFormPresenter(std::string formName) : m_form(std::move(formName)) {
+  m_form.SetListSelectionObserver(this);
+}
 
-TFormPresenter::~TFormPresenter() = default;
+TFormPresenter::~TFormPresenter() { m_form.SetListSelectionObserver(nullptr); }
+
+void TFormPresenter::ListSelectionChanged(TListViewState& list, TListItem& item) {
+  if (!HasHandler(list.Name, TEventKind::SelectItem)) return;
+  TFormEvent event(TEventKind::SelectItem, list.Name);
+  event.Index = list.IndexOf(&item);
+  event.Selected = item.Selected;
+  if (event.Index >= 0) Fire(event);
+}
 
 void TFormPresenter::On(std::string_view control, TEventKind kind, TEventHandler handler) {
   auto it = m_handlers.find(control);
@@ -317,13 +327,14 @@ bool TFormPresenter::SelectItem(std::string_view name, int index, bool selected)
   if (!list || !m_form.IsUsable(name) || index < 0 || index >= list->Count()) return false;
   TListItem& item = list->Item(index);
   if (selected) {
-    for (int i = 0; i < list->Count(); ++i) {
-      TListItem& other = list->Item(i);
-      if (!list->MultiSelect && &other != &item) other.Selected = false;
-      other.Focused = &other == &item;
-    }
+    for (int i = 0; i < list->Count(); ++i) list->Item(i).Focused = &list->Item(i) == &item;
+    // Heard at once: a handler may change the list.
+    for (int i = 0; i < list->Count() && !list->MultiSelect; ++i)
+      if (TListItem& other = list->Item(i); &other != &item) other.Selected = false;
+    index = list->IndexOf(&item);
+    if (index < 0) return true;
   }
-  item.Selected = selected;
+  item.Selected.SetQuietly(selected);
   TFormEvent event(TEventKind::SelectItem, std::string(name));
   event.Index = index;
   event.Selected = selected;

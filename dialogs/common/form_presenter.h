@@ -39,7 +39,7 @@ class IFormView {
   virtual void Refresh() = 0;
 };
 
-class TFormPresenter {
+class TFormPresenter : private IListSelectionObserver {
  public:
   explicit TFormPresenter(std::string formName);
   virtual ~TFormPresenter();
@@ -99,6 +99,10 @@ class TFormPresenter {
   // key is VirtualKey::Tab when the Tab key moved the focus (shift ShiftShift
   // for Shift+Tab); the Enter event carries both.
   bool Focus(std::string_view control, int key = 0, uint32_t shift = ShiftNone);
+  // The user selects (or deselects) the list's item; in a list without
+  // MultiSelect the others lose the selection first. SelectItem is raised for
+  // the item whether or not its selection changed, and for each other item
+  // that changed (list_view_state.h: the program's changes raise it too).
   bool SelectItem(std::string_view listView, int index, bool selected = true);
   bool ColumnClick(std::string_view listView, int column);
   // In-place editing of a list item's caption (lists that are not ReadOnly):
@@ -209,6 +213,8 @@ class TFormPresenter {
   // Key events go to the form first (with key preview), then to the control;
   // answers the key as the handlers left it.
   int RouteKey(TEventKind kind, std::string_view control, int key, uint32_t shift);
+  // A list item's selection changed: SelectItem.
+  void ListSelectionChanged(TListViewState& list, TListItem& item) override;
 
   TFormState m_form;
   std::map<std::string, std::map<TEventKind, TEventHandler>, std::less<>> m_handlers;

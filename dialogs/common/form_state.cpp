@@ -5,7 +5,15 @@ void TFormState::Insert(std::unique_ptr<TControlState> control) {
   if (m_byName.count(control->Name))
     throw std::invalid_argument(m_name + ": the control name " + control->Name + " is used twice");
   m_byName.emplace(control->Name, control.get());
+  if (control->Kind == TControlKind::ListView)
+    static_cast<TListViewState&>(*control).SetSelectionObserver(m_listObserver);
   m_controls.push_back(std::move(control));
+}
+
+void TFormState::SetListSelectionObserver(IListSelectionObserver* observer) {
+  m_listObserver = observer;
+  for (auto& c : m_controls)
+    if (c->Kind == TControlKind::ListView) static_cast<TListViewState&>(*c).SetSelectionObserver(observer);
 }
 
 std::out_of_range TFormState::WrongKind(const TControlState& control, TControlKind wanted) {

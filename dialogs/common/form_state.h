@@ -119,6 +119,10 @@ class TFormState {
   // and enabled.
   bool IsUsable(std::string_view name) const;
 
+  // Who hears the selection changes of the form's list views, those added
+  // before and after (the form's presenter).
+  void SetListSelectionObserver(IListSelectionObserver* observer);
+
  private:
   void Insert(std::unique_ptr<TControlState> control);
   static std::out_of_range WrongKind(const TControlState& control, TControlKind wanted);
@@ -126,4 +130,5 @@ class TFormState {
   std::string m_name;
   std::vector<std::unique_ptr<TControlState>> m_controls;
   std::map<std::string, TControlState*, std::less<>> m_byName;
+  IListSelectionObserver* m_listObserver = nullptr;
 };

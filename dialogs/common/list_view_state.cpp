@@ -8,11 +8,38 @@ int TListViewState::IndexOf(const TListItem* item) const {
   return -1;
 }
 
-TListItem& TListViewState::Add() { return *m_items.emplace_back(std::make_unique<TListItem>()); }
+TItemSelection& TItemSelection::operator=(bool on) {
+  if (on == m_on) return *this;
+  m_on = on;
+  if (m_list != nullptr) m_list->SelectionChanged(*m_item);
+  return *this;
+}
+
+TListItem& TListViewState::Adopt(TListItem& item) {
+  item.Selected.m_list = this;
+  item.Selected.m_item = &item;
+  return item;
+}
+
+void TListViewState::SelectionChanged(TListItem& item) {
+  // A handler that keeps changing the selection back is heard only so deep.
+  constexpr int kDeepest = 16;
+  if (m_observer == nullptr || m_selectionDepth >= kDeepest) return;
+  ++m_selectionDepth;
+  try {
+    m_observer->ListSelectionChanged(*this, item);
+  } catch (...) {
+    --m_selectionDepth;
+    throw;
+  }
+  --m_selectionDepth;
+}
+
+TListItem& TListViewState::Add() { return Adopt(*m_items.emplace_back(std::make_unique<TListItem>())); }
 
 TListItem& TListViewState::Insert(int index) {
   index = std::clamp(index, 0, Count());
-  return **m_items.insert(m_items.begin() + index, std::make_unique<TListItem>());
+  return Adopt(**m_items.insert(m_items.begin() + index, std::make_unique<TListItem>()));
 }
 
 void TListViewState::Delete(TListItem& item) {
@@ -56,10 +83,12 @@ TListItem* TListViewState::NextSelected(const TListItem* item) const {
 }
 
 void TListViewState::SelectOnly(TListItem* item) {
-  for (auto& i : m_items) {
-    i->Selected = i.get() == item;
-    i->Focused = i.get() == item;
-  }
+  for (auto& i : m_items) i->Focused = i.get() == item;
+  // Each change is heard at once, and a handler may change the list: the
+  // items are looked up afresh.
+  for (int i = 0; i < Count(); ++i)
+    if (TListItem& other = Item(i); &other != item) other.Selected = false;
+  if (item != nullptr && IndexOf(item) >= 0) item->Selected = true;
 }
 
 TListItem* TListViewState::FindData(const void* data) const {

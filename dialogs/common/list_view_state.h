@@ -1,6 +1,12 @@
 // TListViewState: a report-style list view. Items keep their address while the
 // list changes (sorting moves them, deleting frees only the deleted one), so
 // presenters may hold TListItem references between events.
+//
+// A list's selection is heard however it changes: an item's Selected set by
+// the program to a new value raises SelectItem at once (the form's presenter
+// fires it, Index and Selected as they are then), as the user's change does;
+// setting the value it has raises nothing, nor do adding and deleting items.
+// SelectOnly takes the old selection away before it selects the new item.
 #pragma once
 
 #include <cstdint>
@@ -18,13 +24,45 @@ struct TListColumn {
   bool AutoSize = false;  // the column takes the list's width that the others leave
 };
 
+struct TListItem;
+struct TListViewState;
+
+// Hears the selection changes of the lists of a form (the form's presenter).
+class IListSelectionObserver {
+ public:
+  virtual void ListSelectionChanged(TListViewState& list, TListItem& item) = 0;
+
+ protected:
+  ~IListSelectionObserver() = default;
+};
+
+// Whether a list item is selected: a bool whose change its list's observer
+// hears at once. A copy holds only the value.
+class TItemSelection {
+ public:
+  TItemSelection() = default;
+  TItemSelection(const TItemSelection& other) : m_on(other.m_on) {}
+  TItemSelection& operator=(const TItemSelection& other) { return *this = other.m_on; }
+  TItemSelection& operator=(bool on);
+  operator bool() const { return m_on; }
+  // Sets the value unheard: the host copying the user's selection, the
+  // presenter's SelectItem, which raises its own event.
+  void SetQuietly(bool on) { m_on = on; }
+
+ private:
+  friend struct TListViewState;
+  bool m_on = false;
+  TListViewState* m_list = nullptr;
+  TListItem* m_item = nullptr;
+};
+
 struct TListItem {
   std::string Caption;                // column 0
   std::vector<std::string> SubItems;  // columns 1, 2, ...
   void* Data = nullptr;               // the object the item shows
   bool Checked = false;
   int StateIndex = -1;  // 0 shows the state picture, -1 none
-  bool Selected = false;
+  TItemSelection Selected;
   bool Focused = false;
 };
 
@@ -59,7 +97,8 @@ struct TListViewState : TControlState {
   int SelCount() const;
   // The next selected item after item in list order, or none.
   TListItem* NextSelected(const TListItem* item) const;
-  // Selects exactly the item (none clears the selection) and focuses it.
+  // Selects exactly the item (none clears the selection) and focuses it: the
+  // other items lose the selection first, in list order, then the item gains it.
   void SelectOnly(TListItem* item);
   TListItem* FindData(const void* data) const;
 
@@ -93,7 +132,14 @@ struct TListViewState : TControlState {
   const TListItem* EditRequest() const { return m_editRequest; }
   void ClearEditRequest() { m_editRequest = nullptr; }
 
+  // Who hears the selection changes (TFormState sets the form's presenter).
+  void SetSelectionObserver(IListSelectionObserver* observer) { m_observer = observer; }
+
  private:
+  friend class TItemSelection;
+  TListItem& Adopt(TListItem& item);
+  void SelectionChanged(TListItem& item);
+
   std::vector<std::unique_ptr<TListItem>> m_items;
   int m_updateDepth = 0;
   int m_updates = 0;
@@ -101,4 +147,6 @@ struct TListViewState : TControlState {
   TScrollTo m_scrollHow = TScrollTo::Fully;
   TListItem* m_editing = nullptr;
   const TListItem* m_editRequest = nullptr;
+  IListSelectionObserver* m_observer = nullptr;
+  int m_selectionDepth = 0;  // selection changes being heard, one inside another
 };

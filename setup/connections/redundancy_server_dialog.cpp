@@ -43,7 +43,9 @@ TTaviRedundancyServerDlg::TTaviRedundancyServerDlg(IServerSearch& search)
 
   On("RefreshTimer", TEventKind::Timer, [this](TFormEvent&) { Search(); });
   On("BtnRefresh", TEventKind::Click, [this](TFormEvent&) { Search(); });
+  // The answer the search selects for the typed name leaves the name as typed.
   On(kList, TEventKind::SelectItem, [this](TFormEvent&) {
+    if (m_busy) return;
     if (const TListItem* row = Form().Get<TListViewState>(kList).Selected()) SetServerText(row->Caption);
   });
   On(kList, TEventKind::DoubleClick, [this](TFormEvent&) {

@@ -806,7 +806,7 @@ void THostWindow::PullListView(TBinding& b) {
   for (int i = 0; i < list.Count(); ++i) {
     TListItem& m = list.Item(i);
     QTreeWidgetItem* item = tree->topLevelItem(i);
-    m.Selected = item->isSelected();
+    m.Selected.SetQuietly(item->isSelected());  // the user's change, which the host reports
     m.Focused = item == current;
     if (list.CheckBoxes) m.Checked = item->checkState(0) == Qt::Checked;
   }

@@ -344,7 +344,8 @@ TEST(FormPresenter, ListSelectionFollowsTheModeOfTheList) {
   EXPECT_TRUE(list.Item(0).Focused);
   EXPECT_FALSE(list.Item(2).Focused);
   EXPECT_FALSE(form.SelectItem("LV_Items", 3));
-  EXPECT_EQ(events, (std::vector<std::pair<int, bool>>{{0, true}, {2, true}, {0, true}}));
+  // Selecting the third item in the single-selection list took the first out first.
+  EXPECT_EQ(events, (std::vector<std::pair<int, bool>>{{0, true}, {0, false}, {2, true}, {0, true}}));
 }
 
 TEST(FormPresenter, CaptionsAreEditedInPlaceOnlyInListsThatAreNotReadOnly) {
