@@ -1,8 +1,8 @@
 // Counts the showings of the windows of one object name (a form's class name)
 // and ends each showing with Escape once it is the active window (else with
 // its close button), so that a check can tell how often a user's action
-// opened a dialog; and the check that each double click on a list row shows
-// the counted window once.
+// opened a dialog (and Look at what it showed); and the check that each
+// double click on a list row shows the counted window once.
 #pragma once
 
 #include <QApplication>
@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 class TShowingCounter : public QObject {
  public:
   explicit TShowingCounter(QString windowName) : m_name(std::move(windowName)) { qApp->installEventFilter(this); }
@@ -23,6 +25,8 @@ class TShowingCounter : public QObject {
   TShowingCounter& operator=(const TShowingCounter&) = delete;
 
   int Count() const { return m_count; }
+  // Runs in each showing once the window is active, before it is ended.
+  std::function<void(QWidget& window)> Look;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -41,6 +45,7 @@ class TShowingCounter : public QObject {
     QTimer::singleShot(10, this, [this, shown, triesLeft] {
       if (!shown || !shown->isVisible()) return;
       if (!shown->isActiveWindow() && triesLeft > 0) return EndOnceActive(shown, triesLeft - 1);
+      if (Look) Look(*shown);
       QWidget* focus = QApplication::focusWidget();
       QTest::keyClick(focus && focus->window() == shown ? focus : shown.data(), Qt::Key_Escape);
       // A window that Escape does not end is closed as its title bar would.
