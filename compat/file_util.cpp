@@ -1,7 +1,9 @@
 #include "compat/file_util.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <random>
 
 namespace compat {
 
@@ -106,6 +109,69 @@ mode_t CurrentUmask() {
   return 022;
 }
 
+// Temporary names are the prefix and six of these, as mkostemp makes them.
+constexpr std::string_view kNameLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr size_t kNameSuffix = 6;
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// "<target>.tmp.", or ".tmp." in the folder for a name too long for a suffix.
+std::string TemporaryPrefix(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const size_t name_length = path.size() - (slash == std::string::npos ? 0 : slash + 1);
+  if (name_length + 5 + kNameSuffix <= NAME_MAX) return path + ".tmp.";
+  return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".tmp.";
+}
+
+std::string RandomSuffix() {
+  // Names that two processes (a fork, say) pick alike are met by linkat's EEXIST.
+  thread_local std::mt19937 random{std::random_device{}()};
+  std::uniform_int_distribution<size_t> letter(0, kNameLetters.size() - 1);
+  std::string suffix;
+  for (size_t i = 0; i < kNameSuffix; ++i) suffix += kNameLetters[letter(random)];
+  return suffix;
+}
+
+bool IsTemporaryName(std::string_view name, std::string_view prefix) {
+  if (name.size() != prefix.size() + kNameSuffix || name.substr(0, prefix.size()) != prefix) return false;
+  for (const char c : name.substr(prefix.size()))
+    if (kNameLetters.find(c) == std::string_view::npos) return false;
+  return true;
+}
+
+// Every writer holds an flock on its temporary file from before the file has a
+// name until it is renamed or removed, so one that can be locked here belongs
+// to a writer that died: it is removed, if its name still names that file.
+void RemoveStaleTemporaries(const std::string& prefix) {
+  const std::string folder = FolderOf(prefix);
+  const std::string name_prefix = prefix.substr(prefix.rfind('/') + 1);
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const int dir_fd = dirfd(dir);
+  while (const dirent* entry = readdir(dir)) {
+    if (!IsTemporaryName(entry->d_name, name_prefix)) continue;
+    struct stat named{};
+    if (fstatat(dir_fd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode)) continue;
+    const int fd = openat(dir_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat opened{};
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &opened) == 0 &&
+        fstatat(dir_fd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev &&
+        named.st_ino == opened.st_ino)
+      unlinkat(dir_fd, entry->d_name, 0);
+    close(fd);
+  }
+  closedir(dir);
+}
+
+void LockWaiting(int fd) {
+  while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+}
+
 }  // namespace
 
 void InjectReplaceFault(size_t bytes, int err, int count) {
@@ -131,22 +197,39 @@ ReplacingFile::ReplacingFile(std::string path, mode_t mode, FileModeRule rule) :
   mode_t final_mode = mode;
   if (rule == FileModeRule::kLikeCreate)
     final_mode = stat(path_.c_str(), &st) == 0 ? (st.st_mode & 07777) : (mode & ~CurrentUmask() & 07777);
-  // Beside the target; a name too long for a suffix gets a short hidden one in its folder.
-  const size_t slash = path_.rfind('/');
-  const size_t name_length = path_.size() - (slash == std::string::npos ? 0 : slash + 1);
-  temp_ = name_length + 11 <= NAME_MAX ? path_ + ".tmp.XXXXXX"
-                                       : (slash == std::string::npos ? std::string() : path_.substr(0, slash + 1)) +
-                                             ".tmp.XXXXXX";
-  fd_ = mkostemp(temp_.data(), O_CLOEXEC);
-  if (fd_ < 0) {
-    error_ = errno;
-    temp_.clear();
-    return;
+  // Unnamed in the target's folder until Commit, where the file system allows;
+  // else a named one beside the target, locked as soon as it exists.
+  const std::string prefix = TemporaryPrefix(path_);
+  fd_ = open(FolderOf(path_).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd_ >= 0) {
+    LockWaiting(fd_);
+  } else {
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+      temp_ = prefix + "XXXXXX";
+      fd_ = mkostemp(temp_.data(), O_CLOEXEC);
+      if (fd_ < 0) {
+        error_ = errno;
+        temp_.clear();
+        return;
+      }
+      LockWaiting(fd_);
+      // A sweep by another writer may have taken it before the lock.
+      if (fstat(fd_, &st) == 0 && st.st_nlink == 0) {
+        close(fd_);
+        fd_ = -1;
+      }
+    }
+    if (fd_ < 0) {
+      error_ = EEXIST;
+      temp_.clear();
+      return;
+    }
   }
   if (fchmod(fd_, final_mode) != 0) {
     Fail(errno);
     return;
   }
+  RemoveStaleTemporaries(prefix);
   ReplaceFault& fault = Fault();
   std::lock_guard<std::mutex> hold(fault.lock);
   if (fault.count > 0) {
@@ -164,10 +247,11 @@ void ReplacingFile::Fail(int err) {
 }
 
 void ReplacingFile::Abandon() {
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
+  // The name goes before the lock does.
   if (!temp_.empty()) unlink(temp_.c_str());
   temp_.clear();
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
 }
 
 bool ReplacingFile::Write(std::string_view data) {
@@ -185,27 +269,50 @@ bool ReplacingFile::Write(std::string_view data) {
   return true;
 }
 
+bool ReplacingFile::NameTemporary() {
+  if (!temp_.empty()) return true;
+  const std::string prefix = TemporaryPrefix(path_);
+  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = prefix + RandomSuffix();
+    // AT_EMPTY_PATH needs a privilege; the fd's /proc link does not.
+    if (linkat(fd_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0 ||
+        (errno != EEXIST && linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)) {
+      temp_ = name;
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
 bool ReplacingFile::Commit() {
   if (fd_ < 0) return false;
   if (fault_at_ != SIZE_MAX) {
     Fail(fault_error_);
     return false;
   }
-  if (fsync(fd_) != 0) {
+  if (fsync(fd_) != 0 || !NameTemporary()) {
+    Fail(errno);
+    return false;
+  }
+  // The lock stays on a duplicate until the rename is done.
+  const int held = fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+  if (held < 0) {
     Fail(errno);
     return false;
   }
   const int fd = fd_;
-  fd_ = -1;
+  fd_ = held;
   if (close(fd) != 0 || rename(temp_.c_str(), path_.c_str()) != 0) {
     Fail(errno);
     return false;
   }
   temp_.clear();
+  close(fd_);
+  fd_ = -1;
   // The rename itself reaches the disk with its folder.
-  const size_t slash = path_.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path_.substr(0, slash);
-  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dir = open(FolderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     fsync(dir);
     close(dir);

@@ -33,8 +33,11 @@ enum class FileModeRule : uint8_t {
 // target's folder, which Commit syncs and renames over the target (the file a
 // symbolic link names, when the target is one). Until then, and whenever
 // something fails, the target is as it was; the temporary file is removed on
-// any failure and when the object goes without a Commit. A target this
-// process may not write is refused (EACCES), as opening it to write would be.
+// any failure and when the object goes without a Commit. It outlives no
+// process: it has no name until Commit where the file system allows
+// (O_TMPFILE), and a writer removes the temporary files of the target left by
+// writers that died (each holds an flock on its own). A target this process may
+// not write is refused (EACCES), as opening it to write would be.
 class ReplacingFile {
  public:
   ReplacingFile(std::string path, mode_t mode, FileModeRule rule = FileModeRule::kLikeCreate);
@@ -55,9 +58,11 @@ class ReplacingFile {
 
  private:
   void Fail(int err);
+  // Gives an unnamed temporary file its name beside the target.
+  bool NameTemporary();
 
   std::string path_;  // the file replaced
-  std::string temp_;
+  std::string temp_;  // the temporary file's name, empty while it has none
   int fd_ = -1;
   int error_ = 0;
   size_t written_ = 0;

@@ -1,11 +1,16 @@
+#include <dirent.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -206,6 +211,86 @@ TEST_F(RegistryToolTest, ConcurrentToolWritersLoseNothing) {
   std::vector<RegistryValue> values;
   ASSERT_EQ(key.EnumValues(&values), RegistryStatus::kOk);
   EXPECT_EQ(values.size(), 2u * kPerWriter);
+}
+
+// The fd links of a process that name files in `folder` other than `except`.
+std::vector<std::string> OpenFilesIn(pid_t pid, const std::string& folder, const std::set<std::string>& except) {
+  std::vector<std::string> found;
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  DIR* dir = opendir(fds.c_str());
+  while (const dirent* entry = dir ? readdir(dir) : nullptr) {
+    char target[PATH_MAX] = {};
+    const ssize_t n = readlink((fds + "/" + entry->d_name).c_str(), target, sizeof target - 1);
+    if (n <= 0) continue;
+    const std::string link(target, static_cast<size_t>(n));
+    if (link.rfind(folder + "/", 0) == 0 && except.count(link.substr(folder.size() + 1)) == 0) found.push_back(link);
+  }
+  if (dir) closedir(dir);
+  return found;
+}
+
+// Killed at moments from the start of its temporary file to past its rename,
+// the tool leaves the hive whole, the old one or the new one, and nothing
+// beside it once the next write is done.
+TEST_F(RegistryToolTest, KilledDuringItsWriteLeavesTheHiveWholeAndNoTemporaryFile) {
+  constexpr int kKills = 20;
+  const std::string folder = temp_ / "registry";
+  ASSERT_TRUE(MakeFolders(folder, 0700));
+  char real[PATH_MAX] = {};
+  ASSERT_NE(realpath(folder.c_str(), real), nullptr);
+  // 4 MB in 40 values: a write that takes a moment.
+  std::string hive = "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Big]\n";
+  for (int i = 0; i < 40; ++i)
+    hive += "\"V" + std::to_string(i) + "\"=\"" + std::string(100000, static_cast<char>('a' + i % 26)) + "\"\n";
+  std::ofstream(folder + "/HKLM.reg", std::ios::binary) << hive;
+  const std::string key = "HKLM\\SOFTWARE\\Big";
+  ASSERT_EQ(RunTool({"set", key, "Round", "dword", "0"}).exit_code, 0);
+  const std::string listed = RunTool({"list", key}).out;
+  ASSERT_GT(listed.size(), 4000000u);
+
+  int last = 0;
+  int killed_writing = 0;
+  for (int round = 1; round <= kKills; ++round) {
+    const std::string value = std::to_string(round);
+    const pid_t tool = fork();
+    ASSERT_GE(tool, 0);
+    if (tool == 0) {
+      execl(ToolPath().c_str(), "halcyra-reg", "set", key.c_str(), "Round", "dword", value.c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Its temporary file is open: the write has begun.
+    bool writing = false;
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!writing && std::chrono::steady_clock::now() < deadline && waitpid(tool, &status, WNOHANG) == 0)
+      writing = !OpenFilesIn(tool, real, {"HKLM.reg", "HKLM.lock"}).empty();
+    if (writing) {
+      ++killed_writing;
+      // The moment of the kill moves through the write, the sync and the rename.
+      std::this_thread::sleep_for(std::chrono::milliseconds((round - 1) % 10 * 3));
+      kill(tool, SIGKILL);
+      ASSERT_EQ(waitpid(tool, &status, 0), tool);
+    }
+    const ToolResult got = RunTool({"get", key, "Round"});
+    ASSERT_EQ(got.exit_code, 0) << "round " << round;
+    const int now = std::atoi(got.out.c_str());
+    EXPECT_TRUE(now == last || now == round) << "round " << round << ": " << got.out;
+    std::string expected = listed;
+    const std::string old_line = "\"Round\"=dword:00000000";
+    char new_line[64];
+    std::snprintf(new_line, sizeof new_line, "\"Round\"=dword:%08x", now);
+    expected.replace(expected.find(old_line), old_line.size(), new_line);
+    EXPECT_EQ(RunTool({"list", key}).out, expected) << "round " << round << ": the hive is not whole";
+    last = now;
+  }
+  EXPECT_GE(killed_writing, kKills / 2) << "too few kills came while the tool wrote";
+  ASSERT_EQ(RunTool({"set", key, "Round", "dword", "99"}).exit_code, 0);
+  std::set<std::string> names;
+  DIR* dir = opendir(folder.c_str());
+  while (const dirent* entry = dir ? readdir(dir) : nullptr) names.insert(entry->d_name);
+  if (dir) closedir(dir);
+  EXPECT_EQ(names, (std::set<std::string>{".", "..", "HKLM.lock", "HKLM.reg"}));
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +10,7 @@
 #include <cerrno>
 #include <fstream>
 #include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -120,6 +123,55 @@ TEST(ReplacingFile, KeepsTheTargetsModeAndFollowsALink) {
   EXPECT_EQ(ModeOf(dir / "new.txt"), 0640u) << "a new file as open(2) would make it";
   EXPECT_TRUE(WriteFileAtomically(path, "y", 0600));
   EXPECT_EQ(ModeOf(path), 0600u) << "the exact mode, whatever the file had";
+}
+
+TEST(ReplacingFile, TheTemporaryFileHasNoNameBeforeTheCommit) {
+  testing::TempDir dir;
+  const int probe = open(dir.path().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (probe < 0) GTEST_SKIP() << "no unnamed files on the file system of " << dir.path();
+  close(probe);
+  const std::string path = dir / "HKLM.reg";
+  std::ofstream(path) << "old";
+  ReplacingFile file(path, 0600);
+  ASSERT_TRUE(file.Write(std::string(1 << 20, 'x')));
+  EXPECT_EQ(FolderNames(dir.path()), std::vector<std::string>{"HKLM.reg"});
+  ASSERT_TRUE(file.Commit());
+  EXPECT_EQ(FolderNames(dir.path()), std::vector<std::string>{"HKLM.reg"});
+  EXPECT_EQ(FileText(path).size(), 1u << 20);
+}
+
+// Files beside a target as writers that died leave them (an old build, a file
+// system without unnamed files, a kill between naming and renaming), and
+// others that are no such leftovers.
+TEST(ReplacingFile, RemovesTheTemporaryFilesOfDeadWritersOnly) {
+  testing::TempDir dir;
+  const std::string path = dir / "HKLM.reg";
+  std::ofstream(path) << "old";
+  const std::vector<std::string> stale = {"HKLM.reg.tmp.AbC123", "HKLM.reg.tmp.zz9900"};
+  const std::vector<std::string> kept_files = {"HKLM.reg.tmp.Lock01", "HKLM.reg.tmp.short", "HKLM.reg.tmp.AbC12!",
+                                               "HKCU.reg.tmp.AbC123", "HKLM.reg.tmp.AbC1234", "HKLM.reg.old"};
+  for (const std::string& name : stale) std::ofstream(dir / name) << std::string(1000, 's');
+  for (const std::string& name : kept_files) std::ofstream(dir / name) << "kept";
+  ASSERT_EQ(mkdir((dir / "HKLM.reg.tmp.Dir001").c_str(), 0700), 0);
+  ASSERT_EQ(symlink("HKLM.reg.old", (dir / "HKLM.reg.tmp.Link01").c_str()), 0);
+  // A writer still at work holds its lock.
+  const int live = open((dir / "HKLM.reg.tmp.Lock01").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(live, 0);
+  ASSERT_EQ(flock(live, LOCK_EX), 0);
+
+  ASSERT_TRUE(WriteFileAtomically(path, "new", 0600));
+  close(live);
+  EXPECT_EQ(FileText(path), "new");
+  const std::vector<std::string> names = FolderNames(dir.path());
+  std::set<std::string> expected(kept_files.begin(), kept_files.end());
+  expected.insert({"HKLM.reg", "HKLM.reg.tmp.Dir001", "HKLM.reg.tmp.Link01"});
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), expected);
+  EXPECT_EQ(FileText(dir / "HKLM.reg.tmp.Link01"), "kept") << "a link and the file it names stay";
+
+  // Unlocked now, the last leftover goes with the next write.
+  ASSERT_TRUE(WriteFileAtomically(path, "newer", 0600));
+  EXPECT_EQ(FolderNames(dir.path()).size(), names.size() - 1);
+  EXPECT_NE(access((dir / "HKLM.reg.tmp.Lock01").c_str(), F_OK), 0);
 }
 
 TEST(ReadFileLimited, RefusesALargerFileUnreadAndReadsUpToTheLimit) {
