@@ -38,9 +38,11 @@ struct ToolResult {
   std::string out;
 };
 
-ToolResult RunTool(const std::vector<std::string>& args) {
+// The tool with the arguments; its standard input from `input_file` when one is named.
+ToolResult RunTool(const std::vector<std::string>& args, const std::string& input_file = "") {
   std::string command = "'" + ToolPath() + "'";
   for (const std::string& arg : args) command += " '" + arg + "'";
+  if (!input_file.empty()) command += " <'" + input_file + "'";
   command += " 2>/dev/null";
   ToolResult result;
   FILE* pipe = popen(command.c_str(), "r");
@@ -211,6 +213,34 @@ TEST_F(RegistryToolTest, ConcurrentToolWritersLoseNothing) {
   std::vector<RegistryValue> values;
   ASSERT_EQ(key.EnumValues(&values), RegistryStatus::kOk);
   EXPECT_EQ(values.size(), 2u * kPerWriter);
+}
+
+TEST_F(RegistryToolTest, DataDashIsReadFromStandardInput) {
+  struct Case {
+    const char* type;
+    std::string input;
+    std::string shown;
+  } cases[] = {
+      {"string", "5f4dcc3b5aa765d61d8327deb882cf99\n", "5f4dcc3b5aa765d61d8327deb882cf99\n"},
+      {"string", "two\nlines\r\n", "two\nlines\n"},
+      {"string", "no line end", "no line end\n"},
+      {"string", "", "\n"},
+      {"expand", "%TEMP%\n\n", "%TEMP%\n\n"},
+      {"dword", "7\n", "7\n"},
+      {"binary", "0a,ff\n", "0a,ff\n"},
+      {"multi", "one\r\ntwo\n", "one\ntwo\n"},
+  };
+  const std::string input = temp_ / "input";
+  for (const Case& c : cases) {
+    std::ofstream(input, std::ios::binary | std::ios::trunc) << c.input;
+    ASSERT_EQ(RunTool({"set", kServer, "Value", c.type, "-"}, input).exit_code, 0) << c.type << " " << c.input;
+    EXPECT_EQ(RunTool({"get", kServer, "Value"}).out, c.shown) << c.type << " " << c.input;
+  }
+  // A dash among other data is data.
+  ASSERT_EQ(RunTool({"set", kServer, "List", "multi", "-", "x"}, input).exit_code, 0);
+  EXPECT_EQ(RunTool({"get", kServer, "List"}).out, "-\nx\n");
+  std::ofstream(input, std::ios::trunc) << "12abc\n";
+  EXPECT_EQ(RunTool({"set", kServer, "Value", "dword", "-"}, input).exit_code, 2);
 }
 
 // The fd links of a process that name files in `folder` other than `except`.

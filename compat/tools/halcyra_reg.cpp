@@ -5,9 +5,12 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <unistd.h>
 
 #include "compat/registry.h"
 #include "compat/registry_format.h"
@@ -28,8 +31,10 @@ const char kUsage[] =
     "<key> starts with HKLM, HKCU or HKCR (or HKEY_LOCAL_MACHINE, ...), e.g.\n"
     "HKLM\\SOFTWARE\\Quandrel\\Halcyra\\TaviServer; <name> @ is the key's default value.\n"
     "dword and qword take decimal or 0x-prefixed hex; binary takes hex bytes (\"0a,ff\");\n"
-    "multi takes one argument per item. The registry folder is HALCYRA_REGISTRY\n"
-    "(default /var/lib/halcyra/registry).\n"
+    "multi takes one argument per item. <data> - alone reads the data from standard\n"
+    "input, so that no other user sees it on the command line: the text without its\n"
+    "last line end, for multi one item a line. The registry folder is\n"
+    "HALCYRA_REGISTRY (default /var/lib/halcyra/registry).\n"
     "exit codes: 0 done, 1 key or value not found, 2 usage error, 3 other failure\n";
 
 int Usage(const char* problem = nullptr) {
@@ -78,6 +83,40 @@ bool ParseHex(const std::string& text, std::string* bytes) {
   if (digits.size() % 2 != 0) return false;
   for (size_t i = 0; i < digits.size(); i += 2) {
     bytes->push_back(static_cast<char>(std::strtoul(digits.substr(i, 2).c_str(), nullptr, 16)));
+  }
+  return true;
+}
+
+// The data of "set ... -" from standard input: one argument without the text's
+// last line end, for multi one a line.
+bool DataFromStandardInput(std::string_view type, std::vector<std::string>* data) {
+  std::string text;
+  char buffer[16384];
+  for (;;) {
+    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      std::fprintf(stderr, "halcyra-reg: cannot read standard input: %s\n", std::strerror(errno));
+      return false;
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  data->clear();
+  if (type != "multi") {
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    data->push_back(text);
+    return true;
+  }
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string item = text.substr(start, end - start);
+    if (!item.empty() && item.back() == '\r') item.pop_back();
+    data->push_back(item);
+    start = end + 1;
   }
   return true;
 }
@@ -191,7 +230,9 @@ int main(int argc, char** argv) {
 
   if (command == "set") {
     if (args.size() < 5 && !(args.size() == 4 && args[3] == "multi")) return Usage("set needs <key> <name> <type> <data>");
-    return Set(hive, path, ValueName(args[2]), args[3], std::vector<std::string>(args.begin() + 4, args.end()));
+    std::vector<std::string> data(args.begin() + 4, args.end());
+    if (data.size() == 1 && data[0] == "-" && !DataFromStandardInput(args[3], &data)) return kExitFailed;
+    return Set(hive, path, ValueName(args[2]), args[3], data);
   }
   if (command == "delete" && args.size() == 2) {
     compat::RegistryStatus status = compat::RegistryKey::DeleteTree(hive, path);

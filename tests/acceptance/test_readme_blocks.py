@@ -277,6 +277,10 @@ def registry_shows(out, root):
     shows(out, r"\A5\n\Z", "halcyra-reg reads back the value it wrote")
 
 
+def registry_stdin_shows(out, root):
+    shows(out, r"\A329670c3265b6ccd392e622733e9772f\n\Z", "halcyra-reg stored the digest it read from standard input")
+
+
 def bench_shows(out, root):
     shows(out, r"^BM_CrossSwitchCommandEncodeDecode\s+\d", "the benchmark prints its rows")
 
@@ -352,6 +356,7 @@ CASES = {
     ("platform/dbi/README.md", "A PLXR setup file"): (nothing, setup_file_shows),
     ("platform/dbi/README.md", "A query of the local SQL engine"): (nothing, sql_run_shows),
     ("compat/README.md", "Try it"): (nothing, registry_shows),
+    ("compat/README.md", "A value from standard input"): (nothing, registry_stdin_shows),
     ("bench/README.md", "Running one"): (needs_bench, bench_shows),
     ("fuzz/README.md", "Running one"): (needs_clang, fuzz_shows),
 }
