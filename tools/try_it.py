@@ -18,9 +18,10 @@ with $HALCYRA_PASSWORD_DIGEST; without it, with the server option
 DefaultSysAdminPassword of the registry that $HALCYRA_REGISTRY names, else with
 the built-in digest.
 
-The password's digest becomes the server option DefaultSysAdminPassword, which
-holds for a setup without a password of Sysadmin: the one a server stores at
-its first start. A server that answers also gets it at once in its stored
+The password's digest becomes the server option DefaultSysAdminPassword (given
+to halcyra-reg by its standard input, never on a command line), which holds
+for a setup without a password of Sysadmin: the one a server stores at its
+first start. A server that answers also gets it at once in its stored
 setup (read, the node "SysAdmin" changed, written back), as the setup program
 stores a password. A server that has run before (its instance lock is in the
 run folder) but does not answer is left alone: its stored setup would keep the
@@ -48,10 +49,15 @@ BUILT_IN_DIGEST = "7f31c0e95b2d8a4617c3e0b9d5a28f14"
 SERVER_KEY = "HKLM\\SOFTWARE\\Quandrel\\Halcyra\\TaviServer"
 
 
-def registry(*args):
-    """halcyra-reg with the arguments: (exit code, its output)."""
+def registry(*args, data=None):
+    """halcyra-reg with the arguments: (exit code, its output). With data, the
+    value's data go to its standard input (the argument "-" stands for them),
+    never on its command line, where any local user reads them."""
+    if data is not None:
+        args = (*args, "-")
     try:
-        done = subprocess.run([os.path.join(BIN, "halcyra-reg"), *args], capture_output=True, timeout=10)
+        done = subprocess.run([os.path.join(BIN, "halcyra-reg"), *args], capture_output=True, timeout=10,
+                              input=None if data is None else data.encode("utf-8"))
     except OSError as error:
         return -1, str(error)
     return done.returncode, (done.stdout or done.stderr).decode("latin-1").strip()
@@ -254,7 +260,7 @@ def change_password(text):
                  "password; start it (./run.sh) and run this again" % (RUN_DIR, SERVER))
     else:
         where = "a server that has not run yet takes it at its first start"
-    code, output = registry("set", SERVER_KEY, "DefaultSysAdminPassword", "string", digest)
+    code, output = registry("set", SERVER_KEY, "DefaultSysAdminPassword", "string", data=digest)
     if code != 0:
         sys.exit("storing the server option DefaultSysAdminPassword failed: %s" % output)
     print("Sysadmin's password digest %s: %s; the server option DefaultSysAdminPassword holds it" % (digest, where))
