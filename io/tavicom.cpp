@@ -55,10 +55,10 @@ std::string CTaviCom::AnswerLine(const char* line, int32_t length) {
   if (message == nullptr) return "!UnknownCommand()";
   message->SetSender(InterfaceId());
   const int32_t kind = message->GetKind();
-  if (kind == TAVI_KIND_ACTION || kind == TAVI_KIND_ACTIVITY) {
-    SendToServer(message);
-    return "!CommandOk()";
-  }
+  // Handed over is "!CommandOk()", whatever the server does with it; a send that
+  // fails at once (not connected, refused) is no line passed on.
+  if (kind == TAVI_KIND_ACTION || kind == TAVI_KIND_ACTIVITY)
+    return SendToServer(message) ? "!CommandOk()" : "!Terminated()";
   if (kind != TAVI_KIND_DATABASE_QUERY && kind != TAVI_KIND_STATE_QUERY) {
     message->Release();
     return "!UnknownCommand()";

@@ -51,6 +51,11 @@ class TRecordingLink : public CTaviIOClientLink {
  public:
   bool SendMessage(TaviAPI_Namespace::CTaviMessage* message) override {
     std::lock_guard<std::mutex> guard(m_lock);
+    if (refuse) {
+      // As a client whose connection is gone: nothing goes out.
+      message->Release();
+      return false;
+    }
     sent.push_back(TextOf(message));
     senders.push_back(message->GetSender());
     message->Release();
@@ -91,6 +96,7 @@ class TRecordingLink : public CTaviIOClientLink {
 
   std::function<TaviAPI_Namespace::CTaviMessage*(TaviAPI_Namespace::CTaviMessage*)> answerer;
   std::atomic<int32_t> lastTimeout{0};
+  std::atomic<bool> refuse{false};  // SendMessage fails
   std::vector<std::string> sent;
   std::vector<int64_t> senders;
   std::vector<int64_t> lost;

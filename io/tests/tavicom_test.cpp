@@ -43,6 +43,17 @@ TEST_F(TaviComDriver, AnswersEachLineAndPassesActionsOn) {
   EXPECT_EQ(m_link.senders, (std::vector<int64_t>{kTaviComId, kTaviComId}));
 }
 
+TEST_F(TaviComDriver, AnActionTheClientCannotSendIsAnsweredTerminated) {
+  Start(0);
+  m_link.refuse = true;
+  Write("CrossSwitch(12,3,0)\r\n@CrossSwitch(1,2,0)\r\n");
+  EXPECT_EQ(ReadUntil("!Terminated()\r\n!Terminated()\r\n"), "!Terminated()\r\n!Terminated()\r\n");
+  m_link.refuse = false;
+  Write("CrossSwitch(12,3,1)\r\n");
+  EXPECT_EQ(ReadUntil("!CommandOk()\r\n"), "!Terminated()\r\n!Terminated()\r\n!CommandOk()\r\n");
+  EXPECT_EQ(m_link.Sent(), std::vector<std::string>{"CrossSwitch(12,3,1)"});
+}
+
 TEST_F(TaviComDriver, QueriesGetTheAnswerOfTheirKindOrTerminated) {
   std::atomic<int> asked{0};
   m_link.answerer = [&](CTaviMessage* query) -> CTaviMessage* {

@@ -52,7 +52,8 @@ def device_entry(name, user_id, access, extra=()):
                        v_bool("Configured", False), *extra])
 
 
-def setup_stream():
+def setup_stream(other_interface=True):
+    """The setup; without other_interface, the I/O client has the TaviCom interface only."""
     users = node("Users", [
         user_entry("A", 1, A, "pa", USER_PORT_RIGHT | DIRECT_ACTIONS),
         device_entry("TaviIO_01", IO_ID, DEVICE_PORT_RIGHT, [v_int("ClientType", 1)]),
@@ -67,7 +68,8 @@ def setup_stream():
                        node("SerialParameters", [v_int("PortNr", 4), v_int("ConnectionType", 0)])])
     client = node("TaviIO_01", [v_int("ClientType", 1), v_int64("UserID", IO_ID), v_bool("Changed", False),
                                 v_bool("Enabled", True), v_bool("Virtual", False), v_bool("Synchronisation", False),
-                                v_int("Intervall", 0), v_bool("InterbusAllowed", False), tavicom, other])
+                                v_int("Intervall", 0), v_bool("InterbusAllowed", False), tavicom,
+                                *([other] if other_interface else [])])
     return node("Halcyra Parameters", [users, node("Clients", [node("TaviIO", [client])])])
 
 
