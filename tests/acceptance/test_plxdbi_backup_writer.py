@@ -307,6 +307,31 @@ class FullVolume(WriterCase):
         self.assertEqual(len(ids), written)
 
 
+    def test_a_device_that_cannot_open_for_lack_of_space_leaves_no_file_of_its_own(self):
+        if subprocess.run(["unshare", "-rm", "true"], capture_output=True).returncode != 0:
+            self.skipTest("unshare -rm is refused here: no tmpfs of our own")
+        volume = self.path("small")
+        os.mkdir(volume)
+        # A file of the caller's, then the volume filled; the writer on a new name and on that file;
+        # then the space freed and a new name again.
+        script = ('mount -t tmpfs -o size=4m tmpfs "$1" && printf old > "$1/old.bak" && '
+                  '{ dd if=/dev/zero of="$1/fill" bs=64k 2>/dev/null; true; } && '
+                  'for name in new.bak old.bak; do "$2" backup-write "$1/$name" "$3"; echo "exit $?"; done; '
+                  'echo "files" $(ls -A "$1"); rm "$1/fill"; "$2" backup-write "$1/new.bak" "$3" | tail -1; '
+                  'echo "files" $(ls -A "$1")')
+        done = subprocess.run(["unshare", "-rm", "sh", "-c", script, "sh", volume, PROBE, self.source],
+                              capture_output=True, timeout=120)
+        lines = done.stdout.decode("utf-8").splitlines()
+        opens = [line for line in lines if line.startswith("open ")]
+        self.assertEqual(len(opens), 2, lines)
+        self.assertTrue(all(line.startswith("open error 2 112 ") for line in opens), lines)
+        self.assertEqual([line for line in lines if line.startswith("exit ")], ["exit 1", "exit 1"])
+        files = [line.split()[1:] for line in lines if line.startswith("files")]
+        self.assertEqual(files[0], ["fill", "old.bak"], "no file of the new name; the caller's stays")
+        self.assertTrue(lines[-2].startswith("closed "), lines)
+        self.assertEqual(files[1], ["new.bak", "old.bak"], "with space the backup is written")
+
+
 # -- a source with every table --------------------------------------------------
 # Minutes M(n) from a minute boundary; UTC in milliseconds since 1601.
 MINUTE = 60_000

@@ -21,6 +21,7 @@ import struct
 import os
 import stat
 import subprocess
+import sys
 import tempfile
 import threading
 import unittest
@@ -394,6 +395,51 @@ class Store(WriterExports):
         self.ok(self.lib.PlxBackupWriter_Destroy(writer))
         self.fails(self.lib.PlxBackupWriter_Abort(writer), INVALID_HANDLE)
 
+
+
+class FullVolume(WriterExports):
+    """OpenDeviceEx on a full tmpfs: the test runs itself again in a mount
+    namespace of its own (unshare -rm) with the volume mounted there."""
+
+    def test_a_device_that_cannot_open_for_lack_of_space_leaves_no_file_of_its_own(self):
+        inside = os.environ.get("HALCYRA_FULL_VOLUME")
+        if inside:
+            self.on_the_full_volume(inside)
+            return
+        if subprocess.run(["unshare", "-rm", "true"], capture_output=True).returncode != 0:
+            self.skipTest("unshare -rm is refused here: no tmpfs of our own")
+        volume = self.path("small")
+        os.mkdir(volume)
+        script = 'mount -t tmpfs -o size=4m tmpfs "$1" && HALCYRA_FULL_VOLUME="$1" exec "$2" -m unittest "$3"'
+        name = "%s.%s.%s" % (os.path.splitext(os.path.basename(__file__))[0], type(self).__name__,
+                             self._testMethodName)
+        done = subprocess.run(["unshare", "-rm", "sh", "-c", script, "sh", volume, sys.executable, name],
+                              cwd=os.path.dirname(os.path.abspath(__file__)), capture_output=True, timeout=120)
+        self.assertEqual(done.returncode, 0, done.stderr.decode("utf-8", "replace")[-3000:])
+
+    def on_the_full_volume(self, volume):
+        with open(os.path.join(volume, "old.bak"), "wb") as f:
+            f.write(b"caller's bytes")
+        fill = os.path.join(volume, "fill")
+        with open(fill, "wb", buffering=0) as f:
+            try:
+                while f.write(bytes(65536)):
+                    pass
+            except OSError:
+                pass
+        writer = self.writer()
+        for name in ("new.bak", "old.bak"):
+            with self.subTest(name=name):
+                done, _result = self.open(writer, os.path.join(volume, name))
+                self.assertFalse(done)
+                info = ErrorInfo()
+                self.lib.PlxDBIGetLastError(ctypes.byref(info))
+                self.assertEqual(info.error_code, 112)
+        self.assertEqual(sorted(os.listdir(volume)), ["fill", "old.bak"], "the caller's file stays, no new one")
+        os.remove(fill)
+        self.assertEqual(self.open(writer, os.path.join(volume, "new.bak")), (True, 0))
+        self.ok(self.lib.PlxBackupWriter_CloseDevice(writer, 0))
+        self.assertEqual(sorted(os.listdir(volume)), ["new.bak", "old.bak"])
 
 if __name__ == "__main__":
     unittest.main()

@@ -18,4 +18,5 @@ class TDBIBackupFile : public Zantor::THugeFileStream {
   uint32_t DriveType = 3;       // fixed
   bool Overlapped = false;      // positioned writes; else seek and write
   uint64_t SizeLimit = 0;       // of the file system, 0: none
+  bool Created = false;         // the open made the file: it did not exist
 };

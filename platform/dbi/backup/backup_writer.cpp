@@ -117,21 +117,31 @@ int TZBKBackupWriter::OpenDevice(TDBIBackupFile* stream, uint64_t max_file_size,
   SetFileLimits(max_file_size, max_bytes_per_second);
   Stream = stream;
   Encrypter = encrypter;
+  try {
+    WriteDeviceStart(flags, user_block_length, user_block, identifier);
+  } catch (...) {
+    // A device whose start could not be written is not open.
+    LogClose("TZBKBackupWriter::OpenDevice", [this] { CloseDevice(); });
+    throw;
+  }
+  return 0;
+}
+
+void TZBKBackupWriter::WriteDeviceStart(uint32_t flags, uint32_t user_block_length, const void* user_block,
+                                        const uint8_t* identifier) {
   const uint32_t length = user_block == nullptr ? 0 : user_block_length;
   const uint64_t reserved = (uint64_t(length) + kPage - 1) / kPage * kPage;
   const uint32_t crc = BackupCrc32c(user_block, length);
   uint8_t fresh[16];
   Clock.NewGuid(fresh);
   Header = TBackupFileHeader{};
-  BuildFileHeader(Header, encrypter, flags, reserved, length, crc, identifier, Clock.FileTimeNow(), fresh);
+  BuildFileHeader(Header, Encrypter.Get(), flags, reserved, length, crc, identifier, Clock.FileTimeNow(), fresh);
   AddTableDirectory(Header);
   FinalizeFileHeader(Header, 0);
   PreallocatedEnd = Stream->Size();
   SetPosition(0);
-  if (CheckDiskSpace(reserved + kOpenDeviceSpace) != kSpaceOk) {
-    CloseDevice();
+  if (CheckDiskSpace(reserved + kOpenDeviceSpace) != kSpaceOk)
     Zantor::ThrowSystemError(kErrorDiskFull, "TZBKBackupWriter::OpenDevice");
-  }
   WriteBufferSize = WriteBufferSizeFor(Stream->DriveType);
   Append(HeaderIo, &Header, sizeof Header);
   if (length > 0) {
@@ -154,7 +164,6 @@ int TZBKBackupWriter::OpenDevice(TDBIBackupFile* stream, uint64_t max_file_size,
     Append(buffer.Io, buffer.Buffer.data, buffer.PaddedBytes());
     buffer.Io.GetOverlappedResult();
   }
-  return 0;
 }
 
 void TZBKBackupWriter::FinishSession() {

@@ -151,7 +151,7 @@ class TZBKBackupWriter : public virtual Zantor::ReferenceBaseClass<Zantor::Virtu
   // ---- Device and session ----
   // Closes what is open, writes the file header and the user block; 0.
   // Raises the system error 112 "TZBKBackupWriter::OpenDevice" when the
-  // first reservation fails (the device is closed again).
+  // first reservation fails; on any failure the device is closed again.
   int OpenDevice(TDBIBackupFile* stream, uint64_t max_file_size, uint64_t max_bytes_per_second,
                  TDBIEncrypter* encrypter, uint32_t flags, uint32_t user_block_length, const void* user_block,
                  const uint8_t* identifier);
@@ -233,6 +233,9 @@ class TZBKBackupWriter : public virtual Zantor::ReferenceBaseClass<Zantor::Virtu
  private:
   // The session taken out and destroyed.
   void FinishSession();
+  // OpenDevice's header and user block at the start of Stream.
+  void WriteDeviceStart(uint32_t flags, uint32_t user_block_length, const void* user_block,
+                        const uint8_t* identifier);
   int StoreSamples(TInternalBackupStatus& session, TPlxDataSet& data_set, const Zantor::Sql::TPlxBookmark& resume,
                    std::vector<uint8_t>* out_resume);
 

@@ -1,5 +1,6 @@
 #include "platform/dbi/exports/backup_device.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -24,7 +25,10 @@ class TBackupDeviceFile final : public TDBIBackupFile {
     int mode = O_RDWR | O_CREAT | O_CLOEXEC;
     if (file_flags & Zantor::kFileFlagWriteThrough) mode |= O_DSYNC;
     const mode_t permissions = (file_flags & Zantor::kFileAttributeReadOnly) ? 0400 : 0600;
-    const int fd = open(name.c_str(), mode, permissions);
+    int fd = open(name.c_str(), mode | O_EXCL, permissions);
+    Created = fd >= 0;
+    // One that exists (or a link) is opened as it is, and never removed.
+    if (fd < 0 && errno == EEXIST) fd = open(name.c_str(), mode, permissions);
     if (fd < 0) Zantor::ThrowSystemError(compat::LastWinError(), kFileOpenErrorText);
     ExchangeHandle(fd);
     HoldEmptiedOrRefuse(*this);
@@ -70,14 +74,25 @@ uint64_t FileSystemSizeLimit(uint64_t file_system_type) {
 
 Zantor::ReferencePointer<TDBIBackupFile> CreateBackupDeviceFile(const std::u16string& path, uint32_t file_flags) {
   const Zantor::ReferencePointer<TDBIBackupFile> file(new TBackupDeviceFile(path, file_flags));
-  // The no-buffering, sequential-scan and indexing flags have no effect here.
-  uint32_t flags = file_flags;
-  file->DriveType = DriveTypeOfFolder(FolderOf(Zantor::WideToAnsi(path)));
-  file->Overlapped = ApplyWriteMode(flags, file->DriveType);
-  struct statfs info {};
-  const bool known = fstatfs(file->Handle(), &info) == 0;
-  file->SizeLimit = known ? FileSystemSizeLimit(uint64_t(uint32_t(info.f_type))) : kDefaultBackupSizeLimit;
+  try {
+    // The no-buffering, sequential-scan and indexing flags have no effect here.
+    uint32_t flags = file_flags;
+    file->DriveType = DriveTypeOfFolder(FolderOf(Zantor::WideToAnsi(path)));
+    file->Overlapped = ApplyWriteMode(flags, file->DriveType);
+    struct statfs info {};
+    const bool known = fstatfs(file->Handle(), &info) == 0;
+    file->SizeLimit = known ? FileSystemSizeLimit(uint64_t(uint32_t(info.f_type))) : kDefaultBackupSizeLimit;
+  } catch (...) {
+    RemoveCreatedBackupDeviceFile(*file);
+    throw;
+  }
   return file;
+}
+
+void RemoveCreatedBackupDeviceFile(TDBIBackupFile& file) {
+  // Still open and locked: no other writer has taken the file meanwhile.
+  if (file.Created && file.Handle() >= 0) unlink(Zantor::WideToAnsi(file.FileName()).c_str());
+  file.Created = false;
 }
 
 TBackupWriterInitializeParams RegistrySessionParams() {

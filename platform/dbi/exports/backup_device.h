@@ -23,6 +23,10 @@ inline constexpr uint64_t kDefaultBackupSizeLimit = 0x00000FFFFFFF0000ull;
 // overlapped mode from "WriteMode". Raises the system error of the open.
 Zantor::ReferencePointer<TDBIBackupFile> CreateBackupDeviceFile(const std::u16string& path, uint32_t file_flags);
 
+// A device file the writer could not open: removed when CreateBackupDeviceFile
+// made it (a file that existed stays, emptied).
+void RemoveCreatedBackupDeviceFile(TDBIBackupFile& file);
+
 // The largest file of a file system by its statfs type.
 uint64_t FileSystemSizeLimit(uint64_t file_system_type);
 

@@ -101,8 +101,13 @@ PLXDBI_API bool PlxBackupWriter_OpenDeviceEx(uint32_t handle, int32_t* result,
         CreateBackupEncrypter(params->Key, params->KeySize, params->EncrypterKind, params->Flags));
     const Zantor::ReferencePointer<TDBIBackupFile> file =
         CreateBackupDeviceFile(std::u16string(params->FileName), params->FileFlags);
-    code = writer->OpenDevice(file.Get(), max_file_size, max_rate, encrypter.Get(), params->Flags,
-                              params->HeaderDataSize, params->HeaderData, params->FileID);
+    try {
+      code = writer->OpenDevice(file.Get(), max_file_size, max_rate, encrypter.Get(), params->Flags,
+                                params->HeaderDataSize, params->HeaderData, params->FileID);
+    } catch (...) {
+      RemoveCreatedBackupDeviceFile(*file);
+      throw;
+    }
   });
 }
 

@@ -1,5 +1,8 @@
 // backup-write: one backup writer through the whole sequence over a local
 // server of a backup file as data source.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -247,6 +250,8 @@ void BackupWrite(const Args& args) {
   writer.ClusterCallback = {OnCluster, nullptr};
   for (const auto& shrink : shrinks) writer.ShrinkModes.EnableShrinkMode(int32_t(shrink[1]), int32_t(shrink[2]), shrink[0]);
   try {
+    struct stat before {};
+    const bool existed = lstat(args[0].c_str(), &before) == 0;
     CreatePrivateFile(args[0]);
     ReferencePointer<TDBIBackupFile> stream(new TDBIBackupFile(Zantor::Utf8ToWide(args[0]),
                                                                Zantor::kGenericRead | Zantor::kGenericWrite, 0,
@@ -255,10 +260,17 @@ void BackupWrite(const Args& args) {
     if (cipher != 0) {
       encrypter = CreateEncrypter(key.data(), uint32_t(key.size()), cipher, with_key_id ? key_id : nullptr);
     }
-    std::cout << "open "
-              << writer.OpenDevice(stream.Get(), max_size, rate, encrypter.Get(), flags, uint32_t(user_block.size()),
-                                   with_user_block ? user_block.data() : nullptr, with_id ? identifier : nullptr)
-              << "\n";
+    std::cout << "open ";
+    try {
+      std::cout << writer.OpenDevice(stream.Get(), max_size, rate, encrypter.Get(), flags,
+                                     uint32_t(user_block.size()), with_user_block ? user_block.data() : nullptr,
+                                     with_id ? identifier : nullptr)
+                << "\n";
+    } catch (...) {
+      // A device that did not open leaves no file of its own.
+      if (!existed) unlink(args[0].c_str());
+      throw;
+    }
     writer.InitializeSession(*server, options);
     std::cout << "session 1\n";
     // --other-server: the data set of a second local server over the same file.

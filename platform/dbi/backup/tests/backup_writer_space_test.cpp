@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -202,6 +203,17 @@ TEST_F(WriterSpace, OpenDeviceOnAFullVolumeRaises112AndLeavesTheFileClosed) {
   EXPECT_EQ(stream->Size(), 0u);  // no header written
   // 16 MiB, then (the free space below the need) the need 0x151000, then the cut to 0 at the close.
   EXPECT_EQ(volume_->Sizes, (std::vector<uint64_t>{16 * kMiB, 0x151000, 0}));
+}
+
+TEST_F(WriterSpace, OpenDeviceWhoseHeaderCannotBeWrittenRaisesAndLeavesTheDeviceClosed) {
+  writer_->Stream = nullptr;
+  const std::string name = temp_ / "read-only.bak";
+  std::ofstream(name) << "";
+  // Open for reading only: the header's write fails.
+  const Zantor::ReferencePointer<TDBIBackupFile> stream(
+      new TDBIBackupFile(std::u16string(name.begin(), name.end()), Zantor::kGenericRead, 0, Zantor::kOpenExisting, 0));
+  EXPECT_ANY_THROW(writer_->OpenDevice(stream.Get(), 0, 0, nullptr, 0, 0, nullptr, nullptr));
+  EXPECT_EQ(writer_->Stream.Get(), nullptr) << "a device whose start failed is not held open";
 }
 
 TEST_F(WriterSpace, OpenDeviceWritesTheHeaderAndTheUserBlockAndCloseCutsAtThePosition) {
