@@ -123,6 +123,13 @@ TEST(ReplacingFile, KeepsTheTargetsModeAndFollowsALink) {
   EXPECT_EQ(ModeOf(dir / "new.txt"), 0640u) << "a new file as open(2) would make it";
   EXPECT_TRUE(WriteFileAtomically(path, "y", 0600));
   EXPECT_EQ(ModeOf(path), 0600u) << "the exact mode, whatever the file had";
+
+  const mode_t open_mask = umask(0);
+  const bool secret = WriteFileAtomically(dir / "secret.key", "k", 0600) && ReplaceFile(dir / "new.key", "k", 0600);
+  umask(open_mask);
+  EXPECT_TRUE(secret);
+  EXPECT_EQ(ModeOf(dir / "secret.key"), 0600u) << "a secret is the owner's under any umask";
+  EXPECT_EQ(ModeOf(dir / "new.key"), 0600u);
 }
 
 TEST(ReplacingFile, TheTemporaryFileHasNoNameBeforeTheCommit) {
