@@ -1,13 +1,19 @@
 #include "compat/registry.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "compat/event_log.h"
 #include "compat/file_util.h"
 #include "compat/registry_format.h"
 
@@ -50,19 +56,190 @@ std::string LockPath(RegistryHive hive) {
   return RegistryFolder() + "/" + Names(hive).shortname + ".lock";
 }
 
-// The latest committed hive; a missing file is an empty hive.
-RegistryStatus Load(RegistryHive hive, fmt::Node* root) {
-  const std::string path = RegistryFilePath(hive);
+std::atomic<uint64_t> g_parses{0};
+std::atomic<bool> g_report_refusals{true};
+
+using Tree = std::shared_ptr<const fmt::Node>;
+
+// What tells one committed hive file from the next: every write renames a new
+// file (a new inode) over the hive; size and times catch an edit in place.
+struct FileStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+  timespec changed{};
+
+  explicit FileStamp(const struct stat& st)
+      : device(st.st_dev), inode(st.st_ino), size(st.st_size), modified(st.st_mtim), changed(st.st_ctim) {}
+  FileStamp() = default;
+  bool operator==(const FileStamp& other) const {
+    return device == other.device && inode == other.inode && size == other.size &&
+           modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
+           changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+  }
+};
+
+// One hive's latest parse in this process. The parsed file is held open: while
+// it is, its inode number is not given to another file, so a stamp that matches
+// is that file.
+struct KeptHive {
+  std::mutex lock;
+  std::string path;  // "": nothing kept
+  FileStamp stamp;
+  int fd = -1;
+  Tree root;          // null: the file was refused with `refusal`
+  std::string refusal;
+
+  void Forget() {
+    if (fd >= 0) close(fd);
+    fd = -1;
+    path.clear();
+    root.reset();
+    refusal.clear();
+  }
+  void Keep(const std::string& file, int file_fd, const struct stat& st) {
+    Forget();
+    path = file;
+    fd = file_fd;
+    stamp = FileStamp(st);
+  }
+};
+
+// Never destroyed: static destructors of other objects may still read settings.
+KeptHive& Kept(RegistryHive hive) {
+  static KeptHive* const kept = new KeptHive[std::size(kHives)];
+  return kept[static_cast<size_t>(&Names(hive) - kHives)];
+}
+
+const Tree& EmptyHive() {
+  static const Tree* const empty = new Tree(std::make_shared<const fmt::Node>());
+  return *empty;
+}
+
+// "<size> bytes, over the limit of 8 MB (8388608 bytes)"
+std::string OverTheLimitText(uint64_t size) {
+  return std::to_string(size) + " bytes, over the limit of " + std::to_string(kMaxRegistryFileBytes >> 20) + " MB (" +
+         std::to_string(kMaxRegistryFileBytes) + " bytes)";
+}
+
+std::string TooLargeText(const std::string& path, uint64_t size) {
+  return "registry file '" + path + "' is " + OverTheLimitText(size) +
+         ": its settings are not read and nothing is written to it";
+}
+
+void ReportRefusal(const std::string& text) {
+  if (!g_report_refusals) return;
+  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, text.c_str());
+  static EventLog* const log = new EventLog(program_invocation_short_name);
+  log->Report(EventType::kError, 0, text);
+}
+
+// Up to `limit` bytes of the file into *text; *over when more came.
+bool ReadUpTo(int fd, size_t limit, std::string* text, bool* over) {
+  char buffer[65536];
+  *over = false;
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    if (text->size() + static_cast<size_t>(n) > limit) {
+      *over = true;
+      return true;
+    }
+    text->append(buffer, static_cast<size_t>(n));
+  }
+}
+
+// Reads and parses the hive file into `kept` (the caller holds its lock): its
+// tree, or the refusal of a file that is too large or does not parse.
+RegistryStatus Parse(RegistryHive hive, const std::string& path, KeptHive& kept) {
+  kept.Forget();
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    const int err = errno;
+    if (err == ENOENT) return RegistryStatus::kNotFound;  // removed since its stat
+    return Fail(RegistryStatus::kIoError, ErrnoText("cannot open", path, err));
+  }
+  struct stat st{};
+  if (fstat(fd, &st) != 0) {
+    const int err = errno;
+    close(fd);
+    return Fail(RegistryStatus::kIoError, ErrnoText("cannot read", path, err));
+  }
+  kept.Keep(path, fd, st);
+  if (static_cast<uint64_t>(st.st_size) > kMaxRegistryFileBytes) {
+    kept.refusal = TooLargeText(path, static_cast<uint64_t>(st.st_size));
+    ReportRefusal(kept.refusal);
+    return RegistryStatus::kBadFile;
+  }
   std::string text;
+  text.reserve(static_cast<size_t>(st.st_size));
+  bool over = false;
+  if (!ReadUpTo(fd, kMaxRegistryFileBytes, &text, &over)) {
+    const int err = errno;
+    kept.Forget();
+    return Fail(RegistryStatus::kIoError, ErrnoText("cannot read", path, err));
+  }
+  if (over) {
+    // It grew while it was read: not a file the registry wrote.
+    if (fstat(fd, &st) != 0) st.st_size = static_cast<off_t>(kMaxRegistryFileBytes + 1);
+    kept.refusal = TooLargeText(path, static_cast<uint64_t>(st.st_size));
+    ReportRefusal(kept.refusal);
+    return RegistryStatus::kBadFile;
+  }
+  auto root = std::make_shared<fmt::Node>();
   std::string error;
-  if (!ReadWholeFile(path, &text, &error)) {
-    if (errno == ENOENT) return RegistryStatus::kOk;
-    return Fail(RegistryStatus::kIoError, error);
+  ++g_parses;
+  if (!fmt::ParseHive(text, hive, root.get(), &error)) {
+    kept.refusal = path + ": " + error;
+    return RegistryStatus::kBadFile;
   }
-  if (!fmt::ParseHive(text, hive, root, &error)) {
-    return Fail(RegistryStatus::kBadFile, path + ": " + error);
-  }
+  kept.root = std::move(root);
   return RegistryStatus::kOk;
+}
+
+// The latest committed hive; a missing file is an empty hive.
+RegistryStatus Latest(RegistryHive hive, Tree* root) {
+  const std::string path = RegistryFilePath(hive);
+  KeptHive& kept = Kept(hive);
+  std::lock_guard<std::mutex> hold(kept.lock);
+  struct stat st{};
+  RegistryStatus status = RegistryStatus::kOk;
+  if (stat(path.c_str(), &st) != 0) {
+    const int err = errno;
+    status = err == ENOENT ? RegistryStatus::kNotFound
+                           : Fail(RegistryStatus::kIoError, ErrnoText("cannot read", path, err));
+  } else if (kept.fd < 0 || kept.path != path || !(kept.stamp == FileStamp(st))) {
+    status = Parse(hive, path, kept);
+  }
+  if (status == RegistryStatus::kNotFound) {
+    kept.Forget();
+    *root = EmptyHive();
+    return RegistryStatus::kOk;
+  }
+  if (status == RegistryStatus::kIoError) return status;
+  if (!kept.root) return Fail(RegistryStatus::kBadFile, kept.refusal);
+  *root = kept.root;
+  return RegistryStatus::kOk;
+}
+
+// Keeps the tree this process has just written to the hive (under its write
+// lock, so the file at the path is that one).
+void KeepWritten(RegistryHive hive, const std::string& path, std::unique_ptr<fmt::Node> root) {
+  KeptHive& kept = Kept(hive);
+  std::lock_guard<std::mutex> hold(kept.lock);
+  kept.Forget();
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st{};
+  if (fd < 0) return;
+  if (fstat(fd, &st) != 0) {
+    close(fd);
+    return;
+  }
+  kept.Keep(path, fd, st);
+  kept.root = std::move(root);
 }
 
 // Holds the hive's write lock for its lifetime.
@@ -108,16 +285,25 @@ using Change = std::function<RegistryStatus(fmt::Node& root, bool* changed)>;
 RegistryStatus Modify(RegistryHive hive, const Change& change) {
   WriteLock lock(hive);
   if (!lock.held()) return Fail(RegistryStatus::kIoError, lock.error());
-  fmt::Node root;
-  RegistryStatus status = Load(hive, &root);
-  if (status != RegistryStatus::kOk) return status;
-  bool changed = false;
-  status = change(root, &changed);
-  if (status != RegistryStatus::kOk || !changed) return status;
-  std::string error;
-  if (!WriteFileAtomically(RegistryFilePath(hive), fmt::WriteHive(root, hive), 0600, &error)) {
-    return Fail(RegistryStatus::kIoError, error);
+  std::unique_ptr<fmt::Node> root;
+  {
+    Tree latest;
+    RegistryStatus status = Latest(hive, &latest);
+    if (status != RegistryStatus::kOk) return status;
+    root = latest->Copy();
   }
+  bool changed = false;
+  RegistryStatus status = change(*root, &changed);
+  if (status != RegistryStatus::kOk || !changed) return status;
+  const std::string path = RegistryFilePath(hive);
+  const std::string text = fmt::WriteHive(*root, hive);
+  if (text.size() > kMaxRegistryFileBytes) {
+    return Fail(RegistryStatus::kBadArgument, "the change would make registry file '" + path + "' " +
+                                                  OverTheLimitText(text.size()) + ": nothing is written");
+  }
+  std::string error;
+  if (!WriteFileAtomically(path, text, 0600, &error)) return Fail(RegistryStatus::kIoError, error);
+  KeepWritten(hive, path, std::move(root));
   return RegistryStatus::kOk;
 }
 
@@ -130,8 +316,9 @@ RegistryStatus SplitPath(std::string_view path, std::vector<std::string>* names)
 }
 
 // The node at `names`, or nullptr; *full_path gets the stored names from the root on.
-fmt::Node* Walk(fmt::Node& root, const std::vector<std::string>& names, std::string* full_path = nullptr) {
-  fmt::Node* node = &root;
+template <typename N>
+N* Walk(N& root, const std::vector<std::string>& names, std::string* full_path = nullptr) {
+  N* node = &root;
   for (const std::string& name : names) {
     node = node->Find(name);
     if (!node) return nullptr;
@@ -151,11 +338,11 @@ RegistryStatus ReadKey(RegistryHive hive, const std::string& path,
   std::vector<std::string> names;
   RegistryStatus status = SplitPath(path, &names);
   if (status != RegistryStatus::kOk) return status;
-  fmt::Node root;
-  status = Load(hive, &root);
+  Tree root;
+  status = Latest(hive, &root);
   if (status != RegistryStatus::kOk) return status;
   std::string full_path = Names(hive).root;
-  const fmt::Node* node = Walk(root, names, &full_path);
+  const fmt::Node* node = Walk(*root, names, &full_path);
   if (!node) return KeyMissing(hive, path);
   return read(*node, full_path);
 }
@@ -225,6 +412,14 @@ const char* RegistryStatusText(RegistryStatus status) {
 
 const std::string& RegistryLastError() {
   return t_last_error;
+}
+
+void ReportRefusedRegistryFiles(bool report) {
+  g_report_refusals = report;
+}
+
+uint64_t RegistryFileParses() {
+  return g_parses;
 }
 
 bool ParseRegistryHive(std::string_view text, RegistryHive* hive) {
@@ -332,7 +527,7 @@ size_t SubtreeHeight(const fmt::Node& node) {
 }
 
 void MergeInto(const fmt::Node& source, fmt::Node& destination) {
-  for (const RegistryValue& value : source.values) destination.SetValue(value.name, value.type, value.data);
+  for (const RegistryValue& value : source.values()) destination.SetValue(value.name, value.type, value.data);
   for (const auto& [folded, child] : source.subkeys) {
     bool created = false;
     MergeInto(*child, *destination.FindOrAdd(child->name, &created));
@@ -520,7 +715,7 @@ RegistryStatus RegistryKey::EnumSubKeys(std::vector<std::string>* names_out) con
 RegistryStatus RegistryKey::EnumValues(std::vector<RegistryValue>* values) const {
   if (!valid_) return Fail(RegistryStatus::kBadArgument, "key not open");
   return ReadKey(hive_, path_, [&](const fmt::Node& node, const std::string&) {
-    *values = node.values;
+    values->assign(node.values().begin(), node.values().end());
     return RegistryStatus::kOk;
   });
 }

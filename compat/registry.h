@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,10 +13,13 @@
 // export format (see registry_format.h). Key and value names compare without
 // regard to ASCII case and keep the case they were first written with.
 //
-// Every read loads the latest committed file. Every write takes an exclusive
-// flock on <hive>.lock in the folder, re-reads the file, applies the change,
-// writes a temporary file (mode 0600) and renames it over the hive file, so
-// concurrent writers in any process lose nothing and readers never see half a file.
+// Every read sees the latest committed file: the process keeps each hive's
+// parse and parses the file again only when it changed (another inode, size or
+// time; a stat before each read tells). Every write takes an exclusive flock on
+// <hive>.lock in the folder, applies the change to the latest file, writes a
+// temporary file (mode 0600) and renames it over the hive file, so concurrent
+// writers in any process lose nothing and readers never see half a file. The
+// threads of a process share the kept parses.
 //
 // Texts are UTF-8. Strings, expand strings and multi-strings are stored in the
 // file as regedit writes them (expand and multi-strings as UTF-16LE hex).
@@ -45,6 +49,23 @@ enum class RegistryStatus {
   kBadFile,       // the hive file does not parse; it is left untouched
   kIoError,       // the file or the folder could not be read or written
 };
+
+// The largest hive file that is read: 8 MB. A hive holds settings: some
+// thousand values of a few dozen bytes each; TaviText's tables of 4096 inputs
+// add a few hundred KB, the largest text-table file it reads (4 MB) about as
+// much as its size. 8 MB holds that twice and parses in a fraction of a second
+// within some tens of MB. A larger file is not read: its
+// keys answer kBadFile with a text that names the file and this limit, a write
+// to its hive fails the same way and leaves it as it is, and the process
+// reports it once (standard error and the system log). A change that would make
+// a hive larger is refused (kBadArgument) before anything is written.
+inline constexpr size_t kMaxRegistryFileBytes = size_t{8} << 20;
+
+// Whether a hive file over the limit is reported when it is met (default true;
+// a program that shows the refusal itself turns it off).
+void ReportRefusedRegistryFiles(bool report);
+// Hive files parsed by this process so far (benchmarks and tests).
+uint64_t RegistryFileParses();
 
 const char* RegistryStatusText(RegistryStatus status);
 // The detailed text of the last failure on this thread (file, line, errno text).

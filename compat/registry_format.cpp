@@ -1,5 +1,6 @@
 #include "compat/registry_format.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "compat/utf8.h"
@@ -24,8 +25,7 @@ char FoldChar(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// FoldName(a) == FoldName(b), without making either: value lookups run it for
-// every value of a key.
+// FoldName(a) == FoldName(b), without making either.
 bool EqualsFolded(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
@@ -119,18 +119,22 @@ bool ParseQuoted(std::string_view text, size_t* pos, std::string* out) {
   out->clear();
   size_t i = *pos + 1;
   while (i < text.size()) {
-    char c = text[i];
-    if (c == '"') {
+    // The run up to the next quote or backslash is taken as it stands.
+    const size_t stop = std::min(text.find_first_of("\"\\", i), text.size());
+    out->append(text.substr(i, stop - i));
+    i = stop;
+    if (i == text.size()) break;
+    if (text[i] == '"') {
       *pos = i + 1;
       return true;
     }
-    if (c == '\\' && i + 1 < text.size() && (text[i + 1] == '\\' || text[i + 1] == '"')) {
+    if (i + 1 < text.size() && (text[i + 1] == '\\' || text[i + 1] == '"')) {
       out->push_back(text[i + 1]);
       i += 2;
       continue;
     }
     // Any other backslash is kept as typed.
-    out->push_back(c);
+    out->push_back('\\');
     ++i;
   }
   return false;
@@ -158,33 +162,28 @@ bool ParseHexBytes(std::string_view list, std::string* bytes) {
   return true;
 }
 
-std::string DecodeFile(std::string_view file) {
+// The file's text without its byte order mark; a UTF-16LE file is converted into *converted.
+std::string_view DecodeFile(std::string_view file, std::string* converted) {
   if (file.size() >= 2 && static_cast<unsigned char>(file[0]) == 0xFF &&
       static_cast<unsigned char>(file[1]) == 0xFE) {
-    return Utf16ToUtf8(FromUtf16Bytes(file.substr(2)));
+    *converted = Utf16ToUtf8(FromUtf16Bytes(file.substr(2)));
+    return *converted;
   }
-  if (file.size() >= 3 && file.substr(0, 3) == "\xEF\xBB\xBF") return std::string(file.substr(3));
-  return std::string(file);
+  if (file.substr(0, 3) == "\xEF\xBB\xBF") file.remove_prefix(3);
+  return file;
 }
 
 // The parser's state over the lines of one file.
 class Parser {
  public:
   Parser(std::string_view text, RegistryHive hive, Node* root, std::string* error)
-      : hive_(hive), root_(root), error_(error) {
-    size_t start = 0;
-    while (start <= text.size()) {
-      size_t end = text.find('\n', start);
-      if (end == std::string_view::npos) end = text.size();
-      lines_.push_back(text.substr(start, end - start));
-      start = end + 1;
-    }
-  }
+      : text_(text), hive_(hive), root_(root), error_(error) {}
 
   bool Run() {
     bool header = false;
-    for (line_ = 0; line_ < lines_.size(); ++line_) {
-      std::string_view line = Trim(lines_[line_]);
+    std::string_view raw;
+    while (NextLine(&raw)) {
+      std::string_view line = Trim(raw);
       if (line.empty() || line.front() == ';') continue;
       if (!header) {
         if (line != kHeader) return Fail("expected \"" + std::string(kHeader) + "\"");
@@ -205,8 +204,19 @@ class Parser {
   }
 
  private:
+  // The next line without its LF; false after the last one.
+  bool NextLine(std::string_view* line) {
+    if (next_ > text_.size()) return false;
+    size_t end = text_.find('\n', next_);
+    if (end == std::string_view::npos) end = text_.size();
+    *line = text_.substr(next_, end - next_);
+    next_ = end + 1;
+    ++line_;
+    return true;
+  }
+
   bool Fail(const std::string& what) {
-    *error_ = "line " + std::to_string(line_ + 1) + ": " + what;
+    *error_ = "line " + std::to_string(line_) + ": " + what;
     return false;
   }
 
@@ -307,11 +317,13 @@ class Parser {
     std::string list(Trim(data));
     while (!list.empty() && list.back() == '\\') {
       list.pop_back();
-      if (line_ + 1 >= lines_.size() || Trim(lines_[line_ + 1]).empty()) {
+      std::string_view next;
+      if (!NextLine(&next)) return Fail("continuation line missing");
+      if (Trim(next).empty()) {
+        --line_;  // reported at the line that asked for it
         return Fail("continuation line missing");
       }
-      ++line_;
-      list += Trim(lines_[line_]);
+      list += Trim(next);
     }
     std::string bytes;
     if (!ParseHexBytes(list, &bytes)) return Fail("bad hex byte list");
@@ -331,11 +343,12 @@ class Parser {
     return true;
   }
 
+  std::string_view text_;
+  size_t next_ = 0;  // where the next line starts
+  size_t line_ = 0;  // the number of the line last taken
   RegistryHive hive_;
   Node* root_;
   std::string* error_;
-  std::vector<std::string_view> lines_;
-  size_t line_ = 0;
   Node* current_ = nullptr;
 };
 
@@ -361,7 +374,7 @@ void WriteKey(const Node& node, const std::string& full_path, std::string* out) 
   *out += '[';
   *out += full_path;
   *out += "]\n";
-  for (const RegistryValue& value : node.values) {
+  for (const RegistryValue& value : node.values()) {
     *out += WriteValueLine(value);
     *out += '\n';
   }
@@ -421,32 +434,85 @@ bool Node::Remove(std::string_view child) {
   return subkeys.erase(FoldName(child)) > 0;
 }
 
-const RegistryValue* Node::FindValue(std::string_view value_name) const {
-  for (const RegistryValue& value : values) {
-    if (EqualsFolded(value.name, value_name)) return &value;
+namespace {
+
+uint64_t FoldedHash(std::string_view name) {
+  uint64_t hash = 14695981039346656037ull;  // FNV-1a, then mixed: slots are picked by the low bits
+  for (char c : name) {
+    hash ^= static_cast<unsigned char>(FoldChar(c));
+    hash *= 1099511628211ull;
   }
-  return nullptr;
+  hash ^= hash >> 33;
+  hash *= 0xff51afd7ed558ccdull;
+  hash ^= hash >> 33;
+  return hash == 0 ? 1 : hash;
+}
+
+}  // namespace
+
+size_t Node::SlotOf(std::string_view value_name, uint64_t hash) const {
+  const size_t mask = slots_.size() - 1;
+  size_t i = hash & mask;
+  while (slots_[i].hash != 0 && !(slots_[i].hash == hash && EqualsFolded(slots_[i].value->name, value_name)))
+    i = (i + 1) & mask;
+  return i;
+}
+
+void Node::Grow() {
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(old.empty() ? 8 : old.size() * 2, Slot{});
+  const size_t mask = slots_.size() - 1;
+  for (const Slot& slot : old) {
+    if (slot.hash == 0) continue;
+    size_t i = slot.hash & mask;
+    while (slots_[i].hash != 0) i = (i + 1) & mask;
+    slots_[i] = slot;
+  }
+}
+
+const RegistryValue* Node::FindValue(std::string_view value_name) const {
+  if (slots_.empty()) return nullptr;
+  const Slot& slot = slots_[SlotOf(value_name, FoldedHash(value_name))];
+  return slot.hash == 0 ? nullptr : &*slot.value;
 }
 
 void Node::SetValue(std::string_view value_name, RegistryType type, std::string data) {
-  for (RegistryValue& value : values) {
-    if (EqualsFolded(value.name, value_name)) {
-      value.type = type;
-      value.data = std::move(data);
-      return;
-    }
+  if ((values_.size() + 1) * 2 > slots_.size()) Grow();
+  const uint64_t hash = FoldedHash(value_name);
+  Slot& slot = slots_[SlotOf(value_name, hash)];
+  if (slot.hash != 0) {
+    slot.value->type = type;
+    slot.value->data = std::move(data);
+    return;
   }
-  values.push_back(RegistryValue{std::string(value_name), type, std::move(data)});
+  slot.hash = hash;
+  slot.value = values_.insert(values_.end(), RegistryValue{std::string(value_name), type, std::move(data)});
 }
 
 bool Node::RemoveValue(std::string_view value_name) {
-  for (auto it = values.begin(); it != values.end(); ++it) {
-    if (EqualsFolded(it->name, value_name)) {
-      values.erase(it);
-      return true;
+  if (slots_.empty()) return false;
+  size_t hole = SlotOf(value_name, FoldedHash(value_name));
+  if (slots_[hole].hash == 0) return false;
+  values_.erase(slots_[hole].value);
+  // Later slots of the run move up into the hole when their own slot lies at or before it.
+  const size_t mask = slots_.size() - 1;
+  for (size_t j = (hole + 1) & mask; slots_[j].hash != 0; j = (j + 1) & mask) {
+    const size_t home = slots_[j].hash & mask;
+    if (((j - home) & mask) >= ((j - hole) & mask)) {
+      slots_[hole] = slots_[j];
+      hole = j;
     }
   }
-  return false;
+  slots_[hole] = Slot{};
+  return true;
+}
+
+std::unique_ptr<Node> Node::Copy() const {
+  auto copy = std::make_unique<Node>();
+  copy->name = name;
+  for (const RegistryValue& value : values_) copy->SetValue(value.name, value.type, value.data);
+  for (const auto& [folded, child] : subkeys) copy->subkeys.emplace(folded, child->Copy());
+  return copy;
 }
 
 bool ValidValueName(std::string_view name) {
@@ -479,8 +545,8 @@ std::string TooDeepText() {
 }
 
 bool ParseHive(std::string_view file, RegistryHive hive, Node* root, std::string* error) {
-  std::string text = DecodeFile(file);
-  return Parser(text, hive, root, error).Run();
+  std::string converted;
+  return Parser(DecodeFile(file, &converted), hive, root, error).Run();
 }
 
 std::string WriteValueLine(const RegistryValue& value) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <list>
 #include <map>
 #include <memory>
 #include <string>
@@ -27,7 +29,9 @@
 // Any hex(N) gives type N with raw bytes; hex(1) is a string in UTF-16LE. Lines
 // end in LF or CRLF; a UTF-8 or UTF-16LE byte order mark is allowed. Key paths
 // start with the hive's root name (HKEY_LOCAL_MACHINE or HKLM). Keys that appear
-// twice are merged; for a value that appears twice the last one holds.
+// twice are merged; for a value that appears twice the last one holds. A file
+// parses in one pass, in time linear in its size (a key's values are found by
+// their folded names, whatever their number).
 //
 // Written files use LF, list every key (subkeys sorted) followed by one blank
 // line, and wrap hex data at 80 columns as regedit does.
@@ -43,18 +47,42 @@ inline constexpr size_t kMaxKeyDepth = 512;
 std::string FoldName(std::string_view name);
 
 struct Node {
+  Node() = default;
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
+
   std::string name;
-  std::vector<RegistryValue> values;
   std::map<std::string, std::unique_ptr<Node>> subkeys;  // by FoldName
 
   Node* Find(std::string_view child) const;
   Node* FindOrAdd(std::string_view child, bool* created);
   bool Remove(std::string_view child);
 
+  // The values in stored order.
+  const std::list<RegistryValue>& values() const { return values_; }
   const RegistryValue* FindValue(std::string_view value_name) const;
-  // Replaces the value of that name (keeping its first-written case) or appends it.
+  // Replaces the value of that name (keeping its place and its first-written
+  // case) or appends it.
   void SetValue(std::string_view value_name, RegistryType type, std::string data);
   bool RemoveValue(std::string_view value_name);
+
+  // A copy of the node with its subtree.
+  std::unique_ptr<Node> Copy() const;
+
+ private:
+  using ValueList = std::list<RegistryValue>;
+  struct Slot {
+    uint64_t hash = 0;  // of the folded name; 0: empty
+    ValueList::iterator value;
+  };
+  // The slot that holds the value of that name, or the empty one where it would go.
+  size_t SlotOf(std::string_view value_name, uint64_t hash) const;
+  void Grow();
+
+  ValueList values_;
+  // The values by their folded names: open addressing, a power of two of
+  // slots, at most half of them used.
+  std::vector<Slot> slots_;
 };
 
 // Splits "A\\B\\C" into its names. One leading and one trailing backslash are

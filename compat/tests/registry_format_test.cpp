@@ -1,5 +1,9 @@
 #include "compat/registry_format.h"
 
+#include <strings.h>
+
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace compat::registry_format {
@@ -94,11 +98,12 @@ TEST(RegistryFormatTest, WrittenFileReadsBackTheSame) {
   ASSERT_TRUE(ParseHive(file, RegistryHive::kCurrentUser, &again, &error)) << error;
   const Node* read = again.Find("KEY");
   ASSERT_NE(read, nullptr);
-  ASSERT_EQ(read->values.size(), std::size(values));
+  const std::vector<RegistryValue> stored(read->values().begin(), read->values().end());
+  ASSERT_EQ(stored.size(), std::size(values));
   for (size_t i = 0; i < std::size(values); ++i) {
-    EXPECT_EQ(read->values[i].name, values[i].name);
-    EXPECT_EQ(read->values[i].type, values[i].type) << values[i].name;
-    EXPECT_EQ(read->values[i].data, values[i].data) << values[i].name;
+    EXPECT_EQ(stored[i].name, values[i].name);
+    EXPECT_EQ(stored[i].type, values[i].type) << values[i].name;
+    EXPECT_EQ(stored[i].data, values[i].data) << values[i].name;
   }
   EXPECT_EQ(WriteHive(again, RegistryHive::kCurrentUser), file);
 }
@@ -153,11 +158,12 @@ TEST(RegistryFormatTest, HandEditedFileIsRead) {
   const Node* quandrel = software->Find("quandrel");
   ASSERT_NE(quandrel, nullptr);
   EXPECT_NE(quandrel->Find("SUB"), nullptr);
-  ASSERT_EQ(quandrel->values.size(), 4u);
-  EXPECT_EQ(quandrel->values[0].name, "Name");
-  EXPECT_EQ(quandrel->values[0].data, "second");
-  EXPECT_EQ(quandrel->values[1].data, "\x0a\x00\x00\x00"s);
-  EXPECT_EQ(quandrel->values[2].data, "\x01\x02\x03\x04");
+  const std::vector<RegistryValue> stored(quandrel->values().begin(), quandrel->values().end());
+  ASSERT_EQ(stored.size(), 4u);
+  EXPECT_EQ(stored[0].name, "Name");
+  EXPECT_EQ(stored[0].data, "second");
+  EXPECT_EQ(stored[1].data, "\x0a\x00\x00\x00"s);
+  EXPECT_EQ(stored[2].data, "\x01\x02\x03\x04");
   EXPECT_EQ(quandrel->FindValue("GONE"), nullptr);
   EXPECT_EQ(quandrel->FindValue("path")->data, "C:\\Program Files\\x");
 }
@@ -237,6 +243,58 @@ TEST(RegistryFormatTest, BadFilesAreRefusedWithTheirLine) {
     EXPECT_FALSE(ParseHive(c.file, RegistryHive::kLocalMachine, &root, &error)) << c.file;
     EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.file << " gave: " << error;
   }
+}
+
+// The values of a key against a plain list that is searched from the start,
+// through many changes: names of every case, values set again in place,
+// removed, and set once more at the end; a copy is the same and stands alone.
+TEST(RegistryFormatTest, ValuesKeepTheirOrderAndAreFoundByNameThroughManyChanges) {
+  Node node;
+  std::vector<RegistryValue> plain;
+  auto plain_find = [&](const std::string& name) {
+    return std::find_if(plain.begin(), plain.end(),
+                        [&](const RegistryValue& v) { return strcasecmp(v.name.c_str(), name.c_str()) == 0; });
+  };
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  auto check = [&](const Node& n, int step) {
+    ASSERT_EQ(n.values().size(), plain.size()) << "after step " << step;
+    size_t i = 0;
+    for (const RegistryValue& v : n.values()) {
+      ASSERT_EQ(v.name, plain[i].name) << "after step " << step;
+      ASSERT_EQ(v.data, plain[i].data) << "after step " << step;
+      ++i;
+    }
+  };
+  for (int step = 1; step <= 20000; ++step) {
+    std::string name = "Value" + std::to_string(next() % 1500);
+    if (next() % 2) name = FoldName(name);
+    const std::string data = std::to_string(step);
+    if (next() % 10 < 3) {
+      auto it = plain_find(name);
+      EXPECT_EQ(node.RemoveValue(name), it != plain.end()) << name;
+      if (it != plain.end()) plain.erase(it);
+    } else {
+      node.SetValue(name, RegistryType::kString, data);
+      auto it = plain_find(name);
+      if (it == plain.end()) plain.push_back(Value(name, RegistryType::kString, data));
+      else it->data = data;
+    }
+    if (step % 500 == 0) check(node, step);
+  }
+  for (int n = 0; n < 1500; ++n) {
+    const std::string name = "VALUE" + std::to_string(n);
+    auto it = plain_find(name);
+    const RegistryValue* found = node.FindValue(name);
+    ASSERT_EQ(found != nullptr, it != plain.end()) << name;
+    if (found) {
+      EXPECT_EQ(found->data, it->data) << name;
+    }
+  }
+  std::unique_ptr<Node> copy = node.Copy();
+  node.SetValue("Only in the first", RegistryType::kDword, "\1\0\0\0"s);
+  check(*copy, 0);
+  EXPECT_EQ(copy->FindValue("only in the first"), nullptr);
 }
 
 TEST(RegistryFormatTest, KeyPaths) {

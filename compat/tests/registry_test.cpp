@@ -9,12 +9,14 @@
 #include <chrono>
 #include <climits>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "compat/file_util.h"
+#include "compat/unix_datagram.h"
 #include "temp_dir.h"
 
 namespace compat {
@@ -381,7 +383,7 @@ TEST_F(RegistryTest, DefaultFolder) {
 
 TEST_F(RegistryTest, ConcurrentWritersInTwoProcessesLoseNothing) {
   RegistryKey key = CreateKey(kServerKey);
-  constexpr int kWritesPerProcess = 60;
+  constexpr int kWritesPerProcess = 150;
   int go[2];
   ASSERT_EQ(pipe(go), 0);
   pid_t children[2];
@@ -396,6 +398,16 @@ TEST_F(RegistryTest, ConcurrentWritersInTwoProcessesLoseNothing) {
       for (int i = 0; i < kWritesPerProcess; ++i) {
         std::string name = "P" + std::to_string(c) + "_" + std::to_string(i);
         if (mine.WriteDword(name, static_cast<uint32_t>(i)) != RegistryStatus::kOk) _exit(4);
+        if (c == 1) {
+          // Between its writes the second one reads: its own writes so far, whatever the other did meanwhile.
+          std::vector<RegistryValue> values;
+          if (mine.EnumValues(&values) != RegistryStatus::kOk) _exit(5);
+          int own = 0;
+          for (const RegistryValue& v : values) own += v.name.rfind("P1_", 0) == 0 ? 1 : 0;
+          uint32_t last = 0xFFFF;
+          if (own != i + 1 || mine.ReadDword(name, &last) != RegistryStatus::kOk || last != static_cast<uint32_t>(i))
+            _exit(6);
+        }
       }
       _exit(0);
     }
@@ -449,6 +461,172 @@ TEST_F(RegistryTest, ConcurrentWritersInOneProcessLoseNothing) {
   std::vector<RegistryValue> values;
   ASSERT_EQ(key.EnumValues(&values), RegistryStatus::kOk);
   EXPECT_EQ(values.size(), 80u);
+}
+
+TEST_F(RegistryTest, ThreadsReadingAndWritingOneHiveSeeEveryWriteCommitted) {
+  RegistryKey key = CreateKey(kServerKey);
+  constexpr int kThreads = 4;
+  constexpr int kWrites = 40;
+  std::vector<std::thread> threads;
+  std::atomic<int> failures{0};
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      const std::string prefix = "T" + std::to_string(t) + "_";
+      for (int i = 0; i < kWrites; ++i) {
+        if (key.WriteDword(prefix + std::to_string(i), static_cast<uint32_t>(i)) != RegistryStatus::kOk) ++failures;
+        // Whatever the other threads wrote since, this thread's writes are all there.
+        std::vector<RegistryValue> values;
+        if (key.EnumValues(&values) != RegistryStatus::kOk) ++failures;
+        int own = 0;
+        for (const RegistryValue& v : values) own += v.name.rfind(prefix, 0) == 0 ? 1 : 0;
+        uint32_t last = 0xFFFF;
+        if (own != i + 1 || key.ReadDword(prefix + std::to_string(i), &last) != RegistryStatus::kOk ||
+            last != static_cast<uint32_t>(i))
+          ++failures;
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(failures.load(), 0);
+  std::vector<RegistryValue> values;
+  ASSERT_EQ(key.EnumValues(&values), RegistryStatus::kOk);
+  EXPECT_EQ(values.size(), static_cast<size_t>(kThreads * kWrites));
+}
+
+// Writes `value` to kServerKey's "Counter" in a child process.
+void WriteCounterInAnotherProcess(uint32_t value) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    RegistryKey key;
+    const bool done = RegistryKey::Open(RegistryHive::kLocalMachine, kServerKey, &key) == RegistryStatus::kOk &&
+                      key.WriteDword("Counter", value) == RegistryStatus::kOk;
+    _exit(done ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST_F(RegistryTest, ReadsOfAnUnchangedFileParseItOnce) {
+  std::string file = "Windows Registry Editor Version 5.00\n\n";
+  for (int k = 0; k < 1000; ++k)
+    file += "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Key" + std::to_string(k) + "]\n\"v\"=dword:" + std::to_string(k % 10) + "\n\n";
+  CreateKey(kServerKey);  // the registry folder
+  ASSERT_TRUE(WriteFileAtomically(HklmFile(), file, 0600));
+  auto read_all = [] {
+    int wrong = 0;
+    for (int k = 0; k < 1000; ++k) {
+      RegistryKey key;
+      uint32_t v = 99;
+      if (RegistryKey::Open(RegistryHive::kLocalMachine, "SOFTWARE\\KEY" + std::to_string(k), &key) !=
+              RegistryStatus::kOk ||
+          key.ReadDword("V", &v) != RegistryStatus::kOk || v != static_cast<uint32_t>(k % 10))
+        ++wrong;
+    }
+    return wrong;
+  };
+  const uint64_t parses = RegistryFileParses();
+  EXPECT_EQ(read_all(), 0);
+  EXPECT_EQ(RegistryFileParses() - parses, 1u);
+
+  // This process's own writes keep the parse they made.
+  RegistryKey server = CreateKey(kServerKey);
+  ASSERT_EQ(server.WriteDword("Counter", 1), RegistryStatus::kOk);
+  EXPECT_EQ(read_all(), 0);
+  EXPECT_EQ(RegistryFileParses() - parses, 1u);
+
+  // Another process's write is read once.
+  WriteCounterInAnotherProcess(2);
+  uint32_t counter = 0;
+  EXPECT_EQ(server.ReadDword("Counter", &counter), RegistryStatus::kOk);
+  EXPECT_EQ(counter, 2u);
+  EXPECT_EQ(read_all(), 0);
+  EXPECT_EQ(RegistryFileParses() - parses, 2u);
+}
+
+TEST_F(RegistryTest, EveryChangeByAnotherProcessIsSeenByTheNextRead) {
+  // Each change leaves a file of the same size, most of them within one tick of the file clock.
+  RegistryKey key = CreateKey(kServerKey);
+  ASSERT_EQ(key.WriteDword("Counter", 0), RegistryStatus::kOk);
+  for (uint32_t i = 1; i <= 200; ++i) {
+    uint32_t seen = 0xFFFF;
+    ASSERT_EQ(key.ReadDword("Counter", &seen), RegistryStatus::kOk);
+    ASSERT_EQ(seen, i - 1);
+    WriteCounterInAnotherProcess(i);
+    ASSERT_EQ(key.ReadDword("Counter", &seen), RegistryStatus::kOk);
+    ASSERT_EQ(seen, i);
+  }
+}
+
+// A hive file of `size` bytes with SOFTWARE\Big "v"=dword:1, padded by a comment.
+std::string HiveOfSize(size_t size) {
+  const std::string head =
+      "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Big]\n\"v\"=dword:00000001\n\n;";
+  return head + std::string(size - head.size() - 1, 'x') + "\n";
+}
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+TEST_F(RegistryTest, AFileOverTheLimitIsNeitherReadNorWrittenAndIsReportedOnce) {
+  RegistryKey server = CreateKey(kServerKey);
+  UnixDatagramReceiver syslog(temp_ / "log");
+  ASSERT_TRUE(syslog.valid()) << syslog.error();
+  testing::ScopedEnv syslog_env("HALCYRA_SYSLOG_SOCKET", temp_ / "log");
+  const size_t sizes[] = {kMaxRegistryFileBytes, kMaxRegistryFileBytes + 1, 3 * kMaxRegistryFileBytes};
+  for (const size_t size : sizes) {
+    SCOPED_TRACE(size);
+    const std::string text = HiveOfSize(size);
+    std::ofstream(HklmFile(), std::ios::trunc | std::ios::binary) << text;
+    ::testing::internal::CaptureStderr();
+    RegistryKey key;
+    const RegistryStatus status = RegistryKey::Open(RegistryHive::kLocalMachine, "SOFTWARE\\Big", &key);
+    if (size <= kMaxRegistryFileBytes) {
+      EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+      ASSERT_EQ(status, RegistryStatus::kOk) << RegistryLastError();
+      uint32_t v = 0;
+      EXPECT_EQ(key.ReadDword("v", &v), RegistryStatus::kOk);
+      EXPECT_EQ(v, 1u);
+      continue;
+    }
+    EXPECT_EQ(status, RegistryStatus::kBadFile);
+    const std::string refusal = RegistryLastError();
+    EXPECT_EQ(refusal, "registry file '" + HklmFile() + "' is " + std::to_string(size) +
+                           " bytes, over the limit of 8 MB (8388608 bytes): its settings are not read and nothing "
+                           "is written to it");
+    // Writes to the hive fail the same way.
+    RegistryKey other;
+    EXPECT_EQ(server.WriteDword("x", 1), RegistryStatus::kBadFile);
+    EXPECT_EQ(RegistryLastError(), refusal);
+    EXPECT_EQ(RegistryKey::Create(RegistryHive::kLocalMachine, "SOFTWARE\\New", &other), RegistryStatus::kBadFile);
+    EXPECT_EQ(RegistryKey::DeleteTree(RegistryHive::kLocalMachine, "SOFTWARE\\Big"), RegistryStatus::kBadFile);
+    EXPECT_EQ(RegistryLastError(), refusal);
+    // Reported once for all of these, on standard error and in the system log.
+    EXPECT_EQ(Occurrences(::testing::internal::GetCapturedStderr(), refusal), 1u);
+    const std::optional<std::string> record = syslog.Receive(5000);
+    ASSERT_TRUE(record.has_value());
+    EXPECT_NE(record->find(refusal), std::string::npos) << *record;
+    EXPECT_FALSE(syslog.Receive(0).has_value());
+    EXPECT_TRUE(FileText(HklmFile()) == text);
+  }
+}
+
+TEST_F(RegistryTest, AChangeThatWouldMakeTheFileLargerThanTheLimitIsRefused) {
+  RegistryKey key = CreateKey(kServerKey);
+  ASSERT_EQ(key.WriteDword("Keep", 1), RegistryStatus::kOk);
+  const std::string before = FileText(HklmFile());
+  // Three bytes of text for each byte of a binary value.
+  EXPECT_EQ(key.WriteBinary("Huge", std::string(kMaxRegistryFileBytes / 3, 'x')), RegistryStatus::kBadArgument);
+  EXPECT_NE(RegistryLastError().find("over the limit of 8 MB (8388608 bytes): nothing is written"), std::string::npos)
+      << RegistryLastError();
+  EXPECT_TRUE(FileText(HklmFile()) == before);
+  RegistryValue value;
+  EXPECT_EQ(key.QueryValue("Huge", &value), RegistryStatus::kNotFound);
+  EXPECT_EQ(key.WriteBinary("Large", std::string(kMaxRegistryFileBytes / 4, 'x')), RegistryStatus::kOk);
 }
 
 }  // namespace

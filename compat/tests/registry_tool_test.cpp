@@ -1,5 +1,8 @@
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -321,6 +324,92 @@ TEST_F(RegistryToolTest, KilledDuringItsWriteLeavesTheHiveWholeAndNoTemporaryFil
   while (const dirent* entry = dir ? readdir(dir) : nullptr) names.insert(entry->d_name);
   if (dir) closedir(dir);
   EXPECT_EQ(names, (std::set<std::string>{".", "..", "HKLM.lock", "HKLM.reg"}));
+}
+
+// The tool run with its standard error into a file, and its peak memory.
+struct MeasuredRun {
+  int exit_code = -1;
+  std::string err;
+  long peak_kilobytes = 0;
+};
+
+MeasuredRun RunMeasured(const std::vector<std::string>& args, const std::string& err_file) {
+  MeasuredRun result;
+  const std::string tool = ToolPath();
+  std::vector<char*> argv{const_cast<char*>(tool.c_str())};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  const pid_t child = fork();
+  if (child < 0) return result;
+  if (child == 0) {
+    const int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int null = open("/dev/null", O_WRONLY);
+    if (err < 0 || null < 0 || dup2(err, 2) < 0 || dup2(null, 1) < 0) _exit(100);
+    execv(tool.c_str(), argv.data());
+    _exit(101);
+  }
+  int status = 0;
+  rusage usage{};
+  if (wait4(child, &status, 0, &usage) != child) return result;
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.peak_kilobytes = usage.ru_maxrss;
+  ReadWholeFile(err_file, &result.err);
+  return result;
+}
+
+// The file's bytes folded into one number, read a piece at a time.
+uint64_t FileDigest(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  uint64_t digest = 14695981039346656037ull;
+  char buffer[65536];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    for (std::streamsize i = 0; i < in.gcount(); ++i) digest = (digest ^ static_cast<unsigned char>(buffer[i])) * 1099511628211ull;
+  }
+  return digest;
+}
+
+TEST_F(RegistryToolTest, AFileOverTheLimitFailsEveryCommandWithItsNameAndTheLimitWithinLittleMemory) {
+  ASSERT_EQ(RunTool({"set", kServer, "Depth", "dword", "1"}).exit_code, 0);
+  const std::string file = temp_ / "registry/HKLM.reg";
+  // Three times the limit, in the registry's own form (were it read, it would be taken), written a line at a
+  // time: the tool starts from this process, whose memory at the start counts in the tool's peak.
+  size_t size = 0;
+  {
+    std::string head;
+    ASSERT_TRUE(ReadWholeFile(file, &head));
+    std::ofstream out(file, std::ios::app | std::ios::binary);
+    const std::string line = "\"Padding\"=\"" + std::string(1000, 'p') + "\"\n";
+    out << "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Large]\n";
+    for (size = head.size() + 36; size <= 3 * kMaxRegistryFileBytes; size += line.size()) out << line;
+  }
+  struct stat st{};
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  ASSERT_EQ(static_cast<size_t>(st.st_size), size);
+  const uint64_t digest = FileDigest(file);
+  const std::string refusal = "halcyra-reg: registry file cannot be read: registry file '" + file + "' is " +
+                              std::to_string(size) +
+                              " bytes, over the limit of 8 MB (8388608 bytes): its settings are not read and "
+                              "nothing is written to it\n";
+  const std::vector<std::string> commands[] = {
+      {"get", kServer, "Depth"},
+      {"list", kServer},
+      {"export", kServer},
+      {"set", kServer, "Depth", "dword", "2"},
+      {"delete", kServer, "Depth"},
+      {"delete", kServer},
+  };
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command[0] + " with " + std::to_string(command.size() - 1) + " arguments");
+    const MeasuredRun run = RunMeasured(command, temp_ / "err");
+    EXPECT_EQ(run.exit_code, 3);
+    EXPECT_EQ(run.err, refusal);
+    EXPECT_LT(run.peak_kilobytes, static_cast<long>(2 * kMaxRegistryFileBytes / 1024));
+    EXPECT_EQ(FileDigest(file), digest);
+  }
+  struct stat after{};
+  ASSERT_EQ(stat(file.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, st.st_ino);
+  EXPECT_EQ(after.st_mtim.tv_nsec, st.st_mtim.tv_nsec);
 }
 
 }  // namespace

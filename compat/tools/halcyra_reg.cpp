@@ -216,6 +216,8 @@ int List(const compat::RegistryKey& key) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A hive file over the size limit is refused through Failed's message and exit code.
+  compat::ReportRefusedRegistryFiles(false);
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return Usage();
   const std::string command = args[0];
