@@ -5,9 +5,11 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "compat/file_util.h"
 #include "compat/registry.h"
@@ -45,7 +47,15 @@ void BM_ParseOneKey(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
   state.counters["bytes"] = static_cast<double>(text.size());
 }
-BENCHMARK(BM_ParseOneKey)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
+// Other load on the machine only adds time: the least of the repetitions
+// (--benchmark_repetitions=10 --benchmark_enable_random_interleaving=true)
+// compares the sizes best.
+BENCHMARK(BM_ParseOneKey)
+    ->Arg(2000)
+    ->Arg(8000)
+    ->Arg(32000)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 
 // A registry folder of its own, removed at the end.
 class Folder {

@@ -1,6 +1,5 @@
 #include "compat/registry_format.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "compat/utf8.h"
@@ -120,8 +119,9 @@ bool ParseQuoted(std::string_view text, size_t* pos, std::string* out) {
   size_t i = *pos + 1;
   while (i < text.size()) {
     // The run up to the next quote or backslash is taken as it stands.
-    const size_t stop = std::min(text.find_first_of("\"\\", i), text.size());
-    out->append(text.substr(i, stop - i));
+    size_t stop = i;
+    while (stop < text.size() && text[stop] != '"' && text[stop] != '\\') ++stop;
+    out->append(text, i, stop - i);
     i = stop;
     if (i == text.size()) break;
     if (text[i] == '"') {
