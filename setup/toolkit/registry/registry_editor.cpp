@@ -671,8 +671,12 @@ namespace {
 // Writes the tree as a .set file; a failure shows as the stream's error in the
 // program's exception box, with the file and the cause.
 void ExportSetFile(const TQsmRegistry& tree, const std::string& path) {
-  if (!WriteSetFile(tree, path))
-    DialogServices().ShowException(std::string(setfile::kErrorWrite) + "\n" + compat::FileErrorText(path, errno));
+  if (WriteSetFile(tree, path)) return;
+  const int err = errno;
+  std::string message = setfile::kErrorWrite;
+  message += '\n';
+  message += compat::FileErrorText(path, err);
+  DialogServices().ShowException(message);
 }
 
 // An XML or text export that was not written names the file and the cause.
