@@ -418,6 +418,11 @@ void ReportRefusedRegistryFiles(bool report) {
   g_report_refusals = report;
 }
 
+bool RegistryFileTooLarge(RegistryHive hive) {
+  struct stat st{};
+  return stat(RegistryFilePath(hive).c_str(), &st) == 0 && static_cast<uint64_t>(st.st_size) > kMaxRegistryFileBytes;
+}
+
 uint64_t RegistryFileParses() {
   return g_parses;
 }

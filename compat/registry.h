@@ -64,6 +64,10 @@ inline constexpr size_t kMaxRegistryFileBytes = size_t{8} << 20;
 // Whether a hive file over the limit is reported when it is met (default true;
 // a program that shows the refusal itself turns it off).
 void ReportRefusedRegistryFiles(bool report);
+// Whether the hive's file is over the limit now, its keys answering kBadFile
+// with the refusal: a program that meets it goes on with its settings' defaults
+// (the refusal reported), where a file that does not parse stays an error.
+bool RegistryFileTooLarge(RegistryHive hive);
 // Hive files parsed by this process so far (benchmarks and tests).
 uint64_t RegistryFileParses();
 

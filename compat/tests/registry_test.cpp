@@ -318,6 +318,7 @@ TEST_F(RegistryTest, BadFileIsRefusedAndLeftUntouched) {
   EXPECT_EQ(key.WriteDword("x", 1), RegistryStatus::kBadFile);
   EXPECT_EQ(RegistryKey::Create(RegistryHive::kLocalMachine, "NEW", &other), RegistryStatus::kBadFile);
   EXPECT_EQ(FileText(HklmFile()), broken);
+  EXPECT_FALSE(RegistryFileTooLarge(RegistryHive::kLocalMachine));  // an error, not a file to pass over
 }
 
 // One key `depth` levels below the root, named "k" at every level.
@@ -585,6 +586,8 @@ TEST_F(RegistryTest, AFileOverTheLimitIsNeitherReadNorWrittenAndIsReportedOnce) 
     ::testing::internal::CaptureStderr();
     RegistryKey key;
     const RegistryStatus status = RegistryKey::Open(RegistryHive::kLocalMachine, "SOFTWARE\\Big", &key);
+    EXPECT_EQ(RegistryFileTooLarge(RegistryHive::kLocalMachine), size > kMaxRegistryFileBytes);
+    EXPECT_FALSE(RegistryFileTooLarge(RegistryHive::kClassesRoot));  // no file
     if (size <= kMaxRegistryFileBytes) {
       EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
       ASSERT_EQ(status, RegistryStatus::kOk) << RegistryLastError();

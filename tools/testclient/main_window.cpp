@@ -98,7 +98,12 @@ void TForm_TaviAPITestMain::FormCreate() {
   MoveLegacySettings();
   const std::string& path = RegistryPath("");
   const compat::RegistryStatus status = compat::RegistryKey::Create(compat::RegistryHive::kCurrentUser, path, &m_settings);
-  if (status != compat::RegistryStatus::kOk)
+  // A hive over the size limit has been reported by the registry: the window
+  // takes the settings' defaults, and its saves fail as a write there does.
+  const bool unread = status == compat::RegistryStatus::kBadFile &&
+                      compat::RegistryFileTooLarge(compat::RegistryHive::kCurrentUser);
+  if (unread) m_settings = {};
+  if (status != compat::RegistryStatus::kOk && !unread)
     throw std::runtime_error("Failed to create key " + path + ": " + compat::RegistryStatusText(status) + " (" +
                              compat::RegistryLastError() + ")");
 

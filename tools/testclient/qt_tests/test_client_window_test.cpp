@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -160,28 +162,99 @@ TEST_F(TestClientProgram, AConfigurationNameShowsInTheCaptionAndNamesTheSettings
   EXPECT_FALSE(CurrentUserKeyExists("\\Software\\Quandrel\\Halcyra\\TaviApiTestClient"));
 }
 
+// Answers every message box with OK and keeps its text.
+class BoxAnswers {
+ public:
+  BoxAnswers() {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      shown_.push_back(box->text().toStdString());
+      box->accept();
+    });
+    timer_.start();
+  }
+  const Texts& Shown() const { return shown_; }
+
+ private:
+  QTimer timer_;
+  Texts shown_;
+};
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
 TEST_F(TestClientProgram, AFailureWhileTheFormsAreMadeShowsTheErrorBoxAndTheExitCodeIsZero) {
-  // A registry folder that is a file: the settings key cannot be made.
-  const std::string file = temp_ / "not-a-folder";
-  std::ofstream(file) << "x";
-  compat::testing::ScopedEnv broken("HALCYRA_REGISTRY", file);
-  QString shown;
-  QTimer answer;
-  answer.setInterval(10);
-  QObject::connect(&answer, &QTimer::timeout, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box) return;
-    shown = box->text();
-    box->accept();
+  const std::string folder = temp_ / "registry";
+  std::filesystem::create_directories(folder);
+  struct Case {
+    const char* what;
+    std::string registry;  // the folder the program is given
+    std::string hive;      // written into <registry>/HKCU.reg, none when empty
+  };
+  const Case cases[] = {
+      // A registry folder that is a file: the settings key cannot be made.
+      {"a folder that is a file", temp_ / "not-a-folder", ""},
+      // A hive that does not parse stays an error; only one over the size limit is passed over.
+      {"a hive that does not parse", folder,
+       "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software]\n\"v\"=dword:zz\n"},
+  };
+  std::ofstream(temp_ / "not-a-folder") << "x";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    compat::testing::ScopedEnv registry("HALCYRA_REGISTRY", c.registry);
+    if (!c.hive.empty()) std::ofstream(c.registry + "/HKCU.reg", std::ios::binary) << c.hive;
+    BoxAnswers boxes;
+    std::vector<std::string> storage = {"TaviAPITestClient"};
+    char* argv[] = {storage[0].data(), nullptr};
+    int argc = 1;
+    EXPECT_EQ(RunTestClient(argc, argv), 0);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_TRUE(boxes.Shown()[0].starts_with("Failed to create key \\Software\\Quandrel\\Halcyra\\TaviApiTestClient"))
+        << boxes.Shown()[0];
+    EXPECT_EQ(MainWindow(), nullptr);
+    if (!c.hive.empty()) {
+      EXPECT_EQ(FileBytes(c.registry + "/HKCU.reg"), c.hive);
+    }
+  }
+}
+
+TEST_F(TestClientProgram, AHiveOverTheSizeLimitLeavesTheSettingsUnreadAndTheWindowWorks) {
+  // The settings key names a server; padding values carry the file over the limit.
+  std::filesystem::create_directories(temp_ / "registry");
+  const std::string path = temp_ / "registry/HKCU.reg";
+  std::string hive =
+      "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Quandrel\\Halcyra\\TaviApiTestClient]\n"
+      "\"Server\"=\"10.9.9.9\"\n\n[HKEY_CURRENT_USER\\Software\\Padding]\n";
+  for (int i = 0; hive.size() <= compat::kMaxRegistryFileBytes; ++i)
+    hive += "\"P" + std::to_string(i) + "\"=\"" + std::string(200, 'p') + "\"\n";
+  std::ofstream(path, std::ios::binary) << hive;
+  BoxAnswers boxes;
+  ::testing::internal::CaptureStderr();
+  const int code = RunProgram({}, [](QWidget& window) {
+    EXPECT_EQ(Child<QLineEdit>(window, "Ed_Server")->text(), "127.0.0.1");  // the default
+    EXPECT_EQ(Child<QLineEdit>(window, "Ed_User1")->text(), "sysadmin");
+    auto* pages = Child<QTabWidget>(window, "PG_Actions");
+    QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(7).center());
+    EXPECT_EQ(pages->currentIndex(), 7);
   });
-  answer.start();
-  std::vector<std::string> storage = {"TaviAPITestClient"};
-  char* argv[] = {storage[0].data(), nullptr};
-  int argc = 1;
-  EXPECT_EQ(RunTestClient(argc, argv), 0);
-  EXPECT_TRUE(shown.startsWith("Failed to create key \\Software\\Quandrel\\Halcyra\\TaviApiTestClient"))
-      << shown.toStdString();
-  EXPECT_EQ(MainWindow(), nullptr);
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(boxes.Shown(), Texts{});  // neither at the start nor at the close
+  EXPECT_EQ(Occurrences(errors, "registry file '" + path + "' is " + std::to_string(hive.size()) +
+                                    " bytes, over the limit of 8 MB (8388608 bytes)"),
+            1u)
+      << errors;
+  EXPECT_TRUE(FileBytes(path) == hive);
 }
 
 TEST_F(TestClientProgram, TheStatisticsPageShowsItsCountsAndResetClearsThem) {
