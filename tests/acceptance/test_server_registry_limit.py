@@ -31,13 +31,13 @@ READ_MARKS = [b"Starting the DBE...", b"TAVISERVER: MaxTranslateDepth = 10\n"]
 DEFAULT_MARK = b"### ERROR: DATABASE FILE NOT SPECIFIED. DBE NOT STARTED!"
 
 
-def write_hive(path, size):
-    """SETTINGS, then padding values up to at least size bytes, written a line at a time."""
+def write_hive(path, size, settings=SETTINGS, root=b"HKEY_LOCAL_MACHINE"):
+    """The settings, then padding values up to at least size bytes, written a line at a time."""
     line = b"\"Padding\"=\"" + b"p" * 1000 + b"\"\n"
     with open(path, "wb") as f:
-        f.write(SETTINGS)
+        f.write(settings)
         if f.tell() < size:
-            f.write(b"[HKEY_LOCAL_MACHINE\\SOFTWARE\\Padding]\n")
+            f.write(b"[" + root + b"\\SOFTWARE\\Padding]\n")
         while f.tell() < size:
             f.write(line)
 
@@ -49,6 +49,23 @@ def digest(path):
             h.update(block)
     st = os.stat(path)
     return h.hexdigest(), st.st_ino, st.st_size, st.st_mtime_ns
+
+
+def refusal_of(hive, size):
+    """What the registry says of a hive file of size bytes."""
+    return ("registry file '%s' is %d bytes, over the limit of 8 MB (8388608 bytes): its settings are not "
+            "read and nothing is written to it" % (hive, size)).encode()
+
+
+def log_records(log, refusal):
+    """The system log's records (a socket with a timeout) up to the one with the refusal."""
+    records = []
+    try:
+        while not any(refusal in record for record in records):
+            records.append(log.recv(65536))
+    except socket.timeout:
+        pass
+    return records
 
 
 def run_server(env, marks):
@@ -89,19 +106,13 @@ def body():
 
         write_hive(hive, 3 * LIMIT)
         before = digest(hive)
-        refusal = ("registry file '%s' is %d bytes, over the limit of 8 MB (8388608 bytes): its settings are not "
-                   "read and nothing is written to it" % (hive, before[2])).encode()
+        refusal = refusal_of(hive, before[2])
         code, text, peak = run_server(env, [b"TaviServer: " + refusal + b"\n", DEFAULT_MARK])
         check(code == 0, "over the limit: SIGINT stops the server with exit code 0")
         start = text[:text.find(STARTED)]
         check(READ_MARKS[0] not in start, "over the limit: the start tries no database file (none is named)")
         log.settimeout(5)
-        records = []
-        try:
-            while not any(refusal in record for record in records):
-                records.append(log.recv(65536))
-        except socket.timeout:
-            pass
+        records = log_records(log, refusal)
         check(any(b"TaviServer[" in r and refusal in r for r in records), "the system log has the refusal")
         check(digest(hive) == before, "the file is unchanged: same bytes, inode and time")
         print("peak resident memory: %d KB with the small file, %d KB with the large one" % (usual_peak, peak))

@@ -315,23 +315,5 @@ def scenario(framebuffer):
     return 1 if failures else 0
 
 
-def under_x_server():
-    """This script again, on an X server of its own with its framebuffer in a folder."""
-    with tempfile.TemporaryDirectory() as framebuffer:
-        env = dict(os.environ, **{FRAMEBUFFER: framebuffer})
-        return x_server.run([sys.executable, os.path.abspath(__file__)], env=env, timeout=280,
-                            screen="%dx%dx24" % (SCREEN_WIDTH, SCREEN_HEIGHT), fbdir=framebuffer,
-                            log=os.path.join(framebuffer, "xvfb.log"))
-
-
-def main():
-    if os.environ.get(FRAMEBUFFER):
-        return scenario(os.environ[FRAMEBUFFER])
-    if not subprocess.run(["sh", "-c", "command -v Xvfb && command -v xdotool"], capture_output=True).stdout:
-        print("Xvfb or xdotool is missing (packages xvfb, xdotool): skipped")
-        return 0
-    return under_x_server()
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(x_server.run_script(__file__, scenario, FRAMEBUFFER, SCREEN_WIDTH, SCREEN_HEIGHT))

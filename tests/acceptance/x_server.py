@@ -15,6 +15,7 @@ import fcntl
 import os
 import subprocess
 import sys
+import tempfile
 import time
 
 
@@ -95,6 +96,21 @@ def run(command, env=None, timeout=None, **server_options):
         return subprocess.run(command, env=child_env, timeout=timeout).returncode
     finally:
         stop(server)
+
+
+def run_script(script, scenario, variable, width, height):
+    """A script's own X server: on it (the environment's variable names the folder of its
+    framebuffer), scenario(folder)'s exit code; else the script run again on a new server of
+    width x height, its exit code (0 when Xvfb or xdotool is missing)."""
+    if os.environ.get(variable):
+        return scenario(os.environ[variable])
+    if not subprocess.run(["sh", "-c", "command -v Xvfb && command -v xdotool"], capture_output=True).stdout:
+        print("Xvfb or xdotool is missing (packages xvfb, xdotool): skipped")
+        return 0
+    with tempfile.TemporaryDirectory() as framebuffer:
+        env = dict(os.environ, **{variable: framebuffer})
+        return run([sys.executable, os.path.abspath(script)], env=env, timeout=280,
+                   screen="%dx%dx24" % (width, height), fbdir=framebuffer, log=os.path.join(framebuffer, "xvfb.log"))
 
 
 def main():
