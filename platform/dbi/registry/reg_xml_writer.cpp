@@ -133,7 +133,8 @@ void TPlxRegNode::WriteMrvXML(const int* level, bool with_ids, std::string& text
 }
 
 std::string TPlxRegNode::AsMrvXML() const {
-  std::string text = std::string(kMrvXMLDeclaration) + "\r\n";
+  std::string text = kMrvXMLDeclaration;
+  text += "\r\n";
   const int level = 0;
   WriteMrvXML(&level, true, text);
   return text;
@@ -172,7 +173,8 @@ void TPlxRegNode::WriteValueListMrvXML(const int* level, const char* selection, 
 }
 
 std::string TPlxRegNode::ValuesAsMrvXML(const char* selection) const {
-  std::string text = std::string(kMrvXMLDeclaration) + "\r\n";
+  std::string text = kMrvXMLDeclaration;
+  text += "\r\n";
   const int level = 0;
   WriteValueListMrvXML(&level, selection, text);
   return text;
