@@ -1,6 +1,10 @@
 #include "dialogs/common/host/host_pages.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QStyleOptionButton>
 #include <QStyleOptionTab>
 #include <QStylePainter>
@@ -8,8 +12,66 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <map>
 #include <utility>
 #include <vector>
+
+#include "dialogs/common/host/host_support.h"
+
+namespace {
+
+// The page a step from the current one shows (a visible, enabled tab), -1 for
+// none; with wrap the steps go round.
+int PageAfter(const QTabWidget& tabs, int step, bool wrap) {
+  const int count = tabs.count();
+  int index = tabs.currentIndex();
+  for (int pass = 0; pass < count; ++pass) {
+    index += step;
+    if (index < 0 || index >= count) {
+      if (!wrap) return -1;
+      index = (index + count) % count;
+    }
+    if (index == tabs.currentIndex()) return -1;
+    if (tabs.isTabVisible(index) && tabs.isTabEnabled(index)) return index;
+  }
+  return -1;
+}
+
+// Ctrl+Tab the next page, Ctrl+Shift+Tab the one before, round the pages;
+// false for any other key.
+bool StepPages(QTabWidget& tabs, const QKeyEvent& event) {
+  const bool tab = event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab;
+  if (!tab || !(event.modifiers() & Qt::ControlModifier)) return false;
+  const bool back = event.key() == Qt::Key_Backtab || (event.modifiers() & Qt::ShiftModifier);
+  const int page = PageAfter(tabs, back ? -1 : 1, true);
+  if (page >= 0) tabs.setCurrentIndex(page);
+  return true;
+}
+
+}  // namespace
+
+// The pages: their tabs take the focus, not the pages around them, so the
+// pages are no stop of the Tab key (a focus given to them goes to a shown tab
+// bar); Ctrl+Tab and Ctrl+Shift+Tab from a page's control pass over hidden
+// and disabled pages.
+class THostTabWidget : public QTabWidget {
+ public:
+  explicit THostTabWidget(QWidget* parent) : QTabWidget(parent) {
+    setFocusProxy(nullptr);
+    setFocusPolicy(Qt::NoFocus);
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (!StepPages(*this, *event)) QTabWidget::keyPressEvent(event);
+  }
+  void focusInEvent(QFocusEvent* event) override {
+    QTabWidget::focusInEvent(event);
+    if (tabBar()->isVisible()) tabBar()->setFocus(event->reason());
+  }
+};
+
+QTabWidget* NewTabWidget(QWidget* parent) { return new THostTabWidget(parent); }
 
 // The rows of tabs: painted with the style's tabs, one row below the other.
 class THostTabRows : public QWidget {
@@ -18,8 +80,17 @@ class THostTabRows : public QWidget {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    connect(tabs, &QTabWidget::currentChanged, this, [this] { update(); });
+    // The focus as a tab bar takes it: by Tab, not by a click.
+    setFocusPolicy(Qt::TabFocus);
+    connect(tabs, &QTabWidget::currentChanged, this, [this] {
+      update();
+      TellFocus();
+    });
+    static const bool accessible = (QAccessible::installFactory(&THostTabRows::Accessible), true);
+    (void)accessible;
   }
+
+  QTabWidget* Tabs() const { return m_tabs; }
 
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override {
@@ -71,6 +142,26 @@ class THostTabRows : public QWidget {
     if (event->button() != Qt::LeftButton) return;
     for (const auto& [index, rect] : Places(width()))
       if (rect.contains(event->position().toPoint()) && m_tabs->isTabEnabled(index)) m_tabs->setCurrentIndex(index);
+  }
+  // Left and Right step to the neighbouring page, Ctrl+Tab and Ctrl+Shift+Tab
+  // round the pages.
+  void keyPressEvent(QKeyEvent* event) override {
+    if (StepPages(*m_tabs, *event)) return;
+    if ((event->key() != Qt::Key_Left && event->key() != Qt::Key_Right) || event->modifiers() != Qt::NoModifier) {
+      event->ignore();
+      return;
+    }
+    const int page = PageAfter(*m_tabs, event->key() == Qt::Key_Left ? -1 : 1, false);
+    if (page >= 0) m_tabs->setCurrentIndex(page);
+  }
+  void focusInEvent(QFocusEvent* event) override {
+    QWidget::focusInEvent(event);
+    update();
+    TellFocus();
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    QWidget::focusOutEvent(event);
+    update();
   }
 
  private:
@@ -143,6 +234,8 @@ class THostTabRows : public QWidget {
                                     : QStyleOptionTab::Middle;
     if (index == m_tabs->currentIndex()) option.state |= QStyle::State_Selected;
     if (!m_tabs->isTabEnabled(index)) option.state &= ~QStyle::State_Enabled;
+    // The focus frame on the current tab only.
+    if (index != m_tabs->currentIndex()) option.state &= ~QStyle::State_HasFocus;
     return option;
   }
 
@@ -155,22 +248,143 @@ class THostTabRows : public QWidget {
     option.features = QStyleOptionButton::Flat;
     option.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
     if (place.first == m_tabs->currentIndex()) option.state |= QStyle::State_Sunken | QStyle::State_On;
+    if (place.first == m_tabs->currentIndex() && hasFocus()) option.state |= QStyle::State_HasFocus;
     if (!m_tabs->isTabEnabled(place.first)) option.state &= ~QStyle::State_Enabled;
     return option;
   }
+
+  // An assistive technology hears that the focus is on the current tab.
+  void TellFocus() {
+    if (!hasFocus() || !QAccessible::isActive() || m_tabs->currentIndex() < 0) return;
+    QAccessibleEvent event(this, QAccessible::Focus);
+    event.setChild(m_tabs->currentIndex());
+    QAccessible::updateAccessibility(&event);
+  }
+  static QAccessibleInterface* Accessible(const QString& className, QObject* object);
 
   QTabWidget* m_tabs;
   bool m_flat = false;
 };
 
-THostPages::THostPages(QWidget* parent) : QWidget(parent), m_tabs(new QTabWidget(this)) {
+namespace {
+
+// One tab of the rows to an assistive technology: a page tab with its
+// caption, its place on the screen, selected while its page shows; its press
+// shows the page.
+class THostTabAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+ public:
+  THostTabAccessible(THostTabRows* rows, int index) : m_rows(rows), m_index(index) {}
+
+  bool isValid() const override { return m_rows && m_index < m_rows->Tabs()->count(); }
+  QObject* object() const override { return nullptr; }
+  QWindow* window() const override { return m_rows ? m_rows->window()->windowHandle() : nullptr; }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_rows.data()); }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QString text(QAccessible::Text kind) const override {
+    if (!isValid()) return {};
+    if (kind == QAccessible::Name) return WithoutMnemonic(FromQt(m_rows->Tabs()->tabText(m_index)));
+    if (kind == QAccessible::Description) return m_rows->Tabs()->tabToolTip(m_index);
+    return {};
+  }
+  void setText(QAccessible::Text, const QString&) override {}
+  QRect rect() const override {
+    if (!isValid() || !m_rows->isVisible()) return {};
+    const QRect place = m_rows->TabRect(m_index);
+    return place.isNull() ? place : QRect(m_rows->mapToGlobal(place.topLeft()), place.size());
+  }
+  QAccessible::Role role() const override { return QAccessible::PageTab; }
+  QAccessible::State state() const override {
+    QAccessible::State state;
+    if (!isValid()) return state;
+    const QTabWidget* tabs = m_rows->Tabs();
+    const bool current = tabs->currentIndex() == m_index;
+    state.selectable = true;
+    state.focusable = true;
+    state.selected = current;
+    state.focused = current && m_rows->hasFocus();
+    state.disabled = !tabs->isTabEnabled(m_index);
+    state.invisible = !tabs->isTabVisible(m_index) || !m_rows->isVisible();
+    return state;
+  }
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+  }
+
+  QStringList actionNames() const override { return {pressAction()}; }
+  void doAction(const QString& name) override {
+    if (name != pressAction() || !isValid()) return;
+    QTabWidget* tabs = m_rows->Tabs();
+    if (tabs->isTabVisible(m_index) && tabs->isTabEnabled(m_index)) tabs->setCurrentIndex(m_index);
+  }
+  QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+ private:
+  QPointer<THostTabRows> m_rows;
+  int m_index;
+};
+
+// The rows as a page tab list whose children are its tabs, one each page.
+class THostTabRowsAccessible : public QAccessibleWidget {
+ public:
+  explicit THostTabRowsAccessible(THostTabRows* rows) : QAccessibleWidget(rows, QAccessible::PageTabList), m_rows(rows) {}
+  ~THostTabRowsAccessible() override {
+    for (const auto& [index, id] : m_tabs) QAccessible::deleteAccessibleInterface(id);
+  }
+
+  int childCount() const override { return m_rows ? m_rows->Tabs()->count() : 0; }
+  QAccessibleInterface* child(int index) const override {
+    if (index < 0 || index >= childCount()) return nullptr;
+    if (auto it = m_tabs.find(index); it != m_tabs.end()) return QAccessible::accessibleInterface(it->second);
+    auto* tab = new THostTabAccessible(m_rows, index);
+    m_tabs[index] = QAccessible::registerAccessibleInterface(tab);
+    return tab;
+  }
+  int indexOfChild(const QAccessibleInterface* tab) const override {
+    for (const auto& [index, id] : m_tabs)
+      if (QAccessible::accessibleInterface(id) == tab) return index;
+    return -1;
+  }
+  QAccessibleInterface* childAt(int x, int y) const override {
+    for (int i = 0; i < childCount(); ++i)
+      if (QAccessibleInterface* tab = child(i); tab->rect().contains(x, y)) return tab;
+    return nullptr;
+  }
+  QAccessibleInterface* focusChild() const override {
+    return m_rows && m_rows->hasFocus() ? child(m_rows->Tabs()->currentIndex()) : nullptr;
+  }
+
+ private:
+  THostTabRows* m_rows;
+  mutable std::map<int, QAccessible::Id> m_tabs;
+};
+
+}  // namespace
+
+QAccessibleInterface* THostTabRows::Accessible(const QString&, QObject* object) {
+  auto* rows = dynamic_cast<THostTabRows*>(object);
+  return rows ? new THostTabRowsAccessible(rows) : nullptr;
+}
+
+THostPages::THostPages(QWidget* parent) : QWidget(parent), m_tabs(new THostTabWidget(this)) {
   m_rows = new THostTabRows(m_tabs, this);
+  // The rows take the focus in place of the hidden tab bar.
   m_tabs->tabBar()->hide();
+  m_tabs->tabBar()->setFocusPolicy(Qt::NoFocus);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(m_rows);
   layout->addWidget(m_tabs, 1);
+}
+
+QWidget* THostPages::TabRows() const { return m_rows; }
+
+void THostPages::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  if (m_rows->isVisible()) m_rows->setFocus(event->reason());
 }
 
 QRect THostPages::TabRect(int index) const {
@@ -192,6 +406,12 @@ void THostPages::ShowTabs(bool shown) {
 void THostPages::SetFlatButtons(bool flatButtons) {
   m_rows->SetFlatButtons(flatButtons);
   m_tabs->setDocumentMode(m_rows->isHidden() || flatButtons);
+}
+
+QWidget* TabsFocusWidget(QWidget* pageControl) {
+  if (auto* pages = dynamic_cast<THostPages*>(pageControl)) return pages->TabRows();
+  if (auto* tabs = qobject_cast<QTabWidget*>(pageControl)) return tabs->tabBar();
+  return nullptr;
 }
 
 QTabWidget* TabsOf(QWidget* pageControl) {

@@ -177,6 +177,9 @@ void THostWindow::PushFocus() {
     return;
   }
   QWidget* widget = ControlWidget(active);
+  // A page control's focus is on its tabs (also while a page's control has it).
+  if (const TBinding* b = Find(active); b && b->Control->Kind == TControlKind::PageControl)
+    widget = TabsFocusWidget(widget);
   if (!widget || !widget->isVisible() || !widget->isEnabled()) return;
   m_pushedFocus = active;
   QWidget* focus = QApplication::focusWidget();
@@ -432,6 +435,8 @@ void THostWindow::PushKind(TBinding& b) {
         rows->ShowTabs(s.ShowTabs);
       } else if (pages->tabBar()->isHidden() == s.ShowTabs) {
         pages->tabBar()->setHidden(!s.ShowTabs);
+        // A hidden bar is no stop of the Tab key (the pages would take the focus to nowhere).
+        pages->tabBar()->setFocusPolicy(s.ShowTabs ? Qt::TabFocus : Qt::NoFocus);
         pages->setDocumentMode(!s.ShowTabs);
       }
       break;

@@ -462,7 +462,9 @@ void THostWindow::Build() {
       if (QWidget* buddy = ControlWidget(state.FocusControl)) label->setBuddy(buddy);
     }
     QWidget* w = binding->Widget;
-    if (!w || w->focusPolicy() == Qt::NoFocus || qobject_cast<QGroupBox*>(w) || qobject_cast<QTabWidget*>(w)) continue;
+    // A page control takes the focus on its tabs, before its pages' controls.
+    if (control.Kind == TControlKind::PageControl) w = TabsFocusWidget(w);
+    if (!w || w->focusPolicy() == Qt::NoFocus || qobject_cast<QGroupBox*>(w)) continue;
     if (!control.TabStop) w->setFocusPolicy(Qt::ClickFocus);
     if (previous) QWidget::setTabOrder(previous, w);
     previous = w;
@@ -792,7 +794,7 @@ QWidget* THostWindow::CreateWidget(TControlState& control, QWidget* parent) {
       if (state.MultiLine || state.Style != TTabStyle::Tabs)
         widget = new THostPages(parent);
       else
-        widget = new QTabWidget(parent);
+        widget = NewTabWidget(parent);
       QTabWidget* pages = TabsOf(widget);
       pages->setObjectName(ToQt(name));
       Bind(control, widget);
