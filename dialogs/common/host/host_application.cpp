@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QSessionManager>
 
+#include "dialogs/common/host/host_focus.h"
 #include "dialogs/common/host/host_support.h"
 #include "dialogs/common/host/host_window.h"
 #include "dialogs/common/host/qt_dialog_services.h"
@@ -23,6 +24,7 @@ THostApplication::THostApplication(int& argc, char** argv, const std::string& di
   m_impl = std::make_unique<TImpl>();
   m_impl->Application = std::move(application);
   QApplication::setFont(HostFont());
+  KeepFocusInTheProgram();
   // Not Qt's display name: the platform would add it to every window's title.
   m_impl->FormerTitle = SetApplicationTitle(QString::fromStdString(displayName));
   UseHostIconTheme();

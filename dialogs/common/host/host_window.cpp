@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -40,6 +41,7 @@
 #include <type_traits>
 
 #include "dialogs/common/host/host_cell_grid.h"
+#include "dialogs/common/host/host_focus.h"
 #include "dialogs/common/host/host_paint_box.h"
 #include "dialogs/common/host/host_grid.h"
 #include "dialogs/common/host/host_list.h"
@@ -237,6 +239,7 @@ class THostEventRouter : public QObject {
 
 // The router of the application, installed once (again for a new application).
 void RouteApplicationEvents() {
+  KeepFocusInTheProgram();
   static QPointer<THostEventRouter> router;
   if (router && router->parent() == qApp) return;
   router = new THostEventRouter(qApp);
@@ -1107,8 +1110,10 @@ bool THostWindow::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyRelease: {
       // A key goes first to the focus widget (the window itself while no
       // control has the focus), then up to its parents: take it once.
+      // The menu bar, while it has the keyboard (after Alt+letter and Escape),
+      // takes the keys itself: its Escape leaves it, not the form.
       const QWidget* focus = QApplication::focusWidget();
-      if (!m_forwarding && (widget == focus || (!focus && widget == this)))
+      if (!m_forwarding && (widget == focus || (!focus && widget == this)) && !qobject_cast<QMenuBar*>(widget))
         KeyEvent(widget, static_cast<QKeyEvent*>(event), consumed);
       break;
     }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "dialogs/common/host/host_focus.h"
 #include "dialogs/common/host/host_support.h"
 #include "dialogs/common/host/qt_dialog_services.h"
 #include "dialogs/common/host/qt_regional_settings.h"
@@ -95,6 +96,7 @@ void EnsureApplication() {
     UseHostIconTheme();
     std::atexit(EndMadeApplication);
   }
+  KeepFocusInTheProgram();
   if (IDialogServices* services = SetDialogServices(nullptr)) {
     SetDialogServices(services);
   } else {

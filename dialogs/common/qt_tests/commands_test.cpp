@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "dialogs/common/host/form_host.h"
 #include "dialogs/common/host/host_tool_bar.h"
 #include "sample_form.h"
 
@@ -212,6 +214,40 @@ TEST(HostCommands, MnemonicsOpenTheMenusAndEachShortCutAnswersOnce) { WalkTheMen
 TEST(HostCommandsX11, MnemonicsOpenTheMenusAndEachShortCutAnswersOnceWhileTheMenuBarHasTheKeyboard) {
   if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X server";
   WalkTheMenusByKey(true);
+}
+
+// On an X server the menu bar keeps the keyboard after a menu's Escape; the
+// next Escape is the bar's (it gives the keyboard back to the control that
+// had it), not the form's cancel; the one after that cancels the form.
+TEST(HostCommandsX11, TheEscapeThatLeavesTheMenuBarClosesNoDialog) {
+  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X server";
+  TCommandForm form;
+  auto& close = form.Form().Add<TButtonState>("BT_Close");
+  close.Caption = "Close";
+  close.ModalResult = ModalResult::Cancel;
+  close.Bounds = {270, 200, 75, 25};
+  form.Form().CancelButton = "BT_Close";
+  THostWindow& window = HostWindowOf(form);
+  TModalDeadline deadline(window);
+  bool barHadTheKeyboard = false, listHasItBack = false, showing = false;
+  QTimer::singleShot(0, &window, [&] {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* list = window.findChild<QTreeWidget*>("List");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }, 5000));
+    Press(window, Qt::Key_F, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000));
+    Press(window, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 5000));
+    barHadTheKeyboard = QTest::qWaitFor([&] { return qobject_cast<QMenuBar*>(QApplication::focusWidget()); }, 5000);
+    Press(window, Qt::Key_Escape);
+    listHasItBack = QTest::qWaitFor([&] { return list->hasFocus(); }, 5000);
+    showing = window.isVisible() && form.IsShowing();
+    Press(window, Qt::Key_Escape);
+  });
+  EXPECT_EQ(ShowFormModal(form), ModalResult::Cancel);
+  EXPECT_TRUE(barHadTheKeyboard);
+  EXPECT_TRUE(listHasItBack);
+  EXPECT_TRUE(showing) << "the Escape that left the menu bar closed the form";
 }
 
 // A label and a button with mnemonics, beside the sample form's "&Name:".

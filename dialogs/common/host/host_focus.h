@@ -1,0 +1,12 @@
+// The keyboard focus when a window of the program goes: when the active
+// window (a dialog, a message box, a form shown without waiting, a main
+// window) hides or closes, modal or not, the window below it becomes active
+// with its last focused control: the modal window beneath, else the one that
+// opened it, else the one that was active before, else another shown window.
+// So the keys keep reaching the program where no window manager hands the
+// focus on (an X server alone, or a simple manager that leaves it to the
+// window under the pointer).
+#pragma once
+
+// Installs the hand-over on the application, once per application.
+void KeepFocusInTheProgram();
