@@ -213,6 +213,13 @@ void TConnectDlg::NewConnection() {
   TRemoteConnection& added = m_list.Add(m_list.CreateFromWizard(wizard.Input()));
   added.Save(m_list);
   FillList();
+  // The new connection is the row to connect next: selected and in view.
+  auto& servers = Form().Get<TListViewState>("ServerList");
+  if (TListItem* row = servers.FindData(&added)) {
+    servers.SelectOnly(row);
+    servers.MakeVisible(row);
+    RefreshMenus();
+  }
 }
 
 void TConnectDlg::DeleteSelected() {

@@ -408,6 +408,11 @@ TEST_F(ConnectDialog, NewConnectionRunsTheWizardFromItsNameEditAndListsTheSavedC
                                          "ConfigState=1:" + std::string(kDigestOfGeheim) + "\nConnectionType=4:1\n");
   EXPECT_EQ(list_.Count(), 2);
   EXPECT_EQ(list_.NameAt(1), "Archive");  // appended
+  // The new row is the one selected, the one Connect takes.
+  ASSERT_NE(Rows().Selected(), nullptr);
+  EXPECT_EQ(Rows().Selected()->Caption, "Archive");
+  EXPECT_EQ(Rows().SelCount(), 1);
+  EXPECT_EQ(Enabled("Item"), "Connect NewConnection DeleteConnection RenameConnection ConnectionProperties");
   EXPECT_EQ(dialogs_.Problems(), "");
 }
 
