@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <qguiapplication_platform.h>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -12,31 +13,65 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 namespace {
 
-// Whether the keyboard went with the hidden window: on an X server, the
-// server's focus is nowhere (none, the pointer's root, a root window) or
-// still on that window; elsewhere the program's active window is that one or
-// none. (Another program's window or another window of this one keeps it.)
-bool FocusLeftWith(const QWidget& hidden) {
+// Whether the X window lies inside the other one (a window manager's frame
+// around it).
+bool XInside(xcb_connection_t* connection, xcb_window_t window, xcb_window_t outer) {
+  for (int depth = 0; window != XCB_NONE && depth < 16; ++depth) {
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+    if (!tree) return false;
+    const xcb_window_t parent = tree->parent;
+    const xcb_window_t root = tree->root;
+    std::free(tree);
+    if (parent == outer) return true;
+    if (parent == root) return false;
+    window = parent;
+  }
+  return false;
+}
+
+// Where the X server's keyboard focus is, seen from a window of the program:
+// nowhere (none, the pointer's root, a root window), on that window or a
+// window manager's frame around it, on another shown window of the program,
+// or on a window of another client (another program's, or a frame the window
+// manager is taking down).
+enum class TXFocus { Nowhere, Itself, Ours, Elsewhere };
+
+std::optional<TXFocus> XFocusFrom(WId window) {
   auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
   xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-  if (connection) {
-    xcb_get_input_focus_reply_t* reply =
-        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
-    if (reply) {
-      const xcb_window_t focus = reply->focus;
-      std::free(reply);
-      if (focus == XCB_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT || focus == hidden.internalWinId()) return true;
-      for (auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection)); screens.rem; xcb_screen_next(&screens))
-        if (screens.data->root == focus) return true;
-      return false;
-    }
-  }
-  const QWidget* active = QApplication::activeWindow();
-  return !active || active == &hidden || !active->isVisible();
+  if (!connection) return std::nullopt;
+  xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+  if (!reply) return std::nullopt;
+  const xcb_window_t focus = reply->focus;
+  std::free(reply);
+  if (focus == XCB_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT) return TXFocus::Nowhere;
+  for (auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection)); screens.rem; xcb_screen_next(&screens))
+    if (screens.data->root == focus) return TXFocus::Nowhere;
+  if (window != 0 && (focus == window || XInside(connection, static_cast<xcb_window_t>(window), focus)))
+    return TXFocus::Itself;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->isVisible() && top->internalWinId() != 0 &&
+        (top->internalWinId() == focus || XInside(connection, static_cast<xcb_window_t>(top->internalWinId()), focus)))
+      return TXFocus::Ours;
+  return TXFocus::Elsewhere;
+}
+
+// Activates the window. On an X server the request carries the time of the
+// last event the program saw, which the server ignores after a window
+// manager moved the focus at the current time (twm does): while the focus is
+// still nowhere, it is set at the current time, as a window manager sets it.
+void Activate(QWindow& window) {
+  window.requestActivate();
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  if (!connection || XFocusFrom(window.winId()) != TXFocus::Nowhere) return;
+  xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(window.winId()), XCB_CURRENT_TIME);
+  xcb_flush(connection);
 }
 
 // Windows that hand the focus on: dialogs and main windows, not menus, tool
@@ -53,18 +88,27 @@ bool HandsFocusOn(const QWidget& window) {
 
 // Every window of the application that hands the focus on watches this one
 // filter: it keeps the order in which the windows were last active, and when
-// the active one hides it activates the window below it.
+// the active one hides it activates the window below it. For a moment after,
+// until the user presses a key or a button, it watches the X server's focus:
+// a window manager that takes down the window's frame may hold the focus on
+// the frame and then send it to the root window (twm does); the window below
+// takes it then.
 class TFocusKeeper : public QObject {
  public:
-  using QObject::QObject;
+  explicit TFocusKeeper(QObject* parent) : QObject(parent) {
+    m_watch.setInterval(kWatchStepMs);
+    connect(&m_watch, &QTimer::timeout, this, [this] { WatchStep(); });
+  }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::KeyPress || type == QEvent::MouseButtonPress) StopWatching();
     if (!watched->isWidgetType()) return false;
     auto* widget = static_cast<QWidget*>(watched);
     if (!widget->isWindow() || !HandsFocusOn(*widget)) return false;
-    if (event->type() == QEvent::WindowActivate) {
+    if (type == QEvent::WindowActivate) {
       Remember(widget);
-    } else if (event->type() == QEvent::Hide && !event->spontaneous()) {
+    } else if (type == QEvent::Hide && !event->spontaneous()) {
       HandOn(widget);
     }
     return false;
@@ -112,12 +156,44 @@ class TFocusKeeper : public QObject {
   }
 
   void HandOn(QWidget* hidden) {
-    if (!FocusLeftWith(*hidden)) return;
+    QWindow* below = Below(hidden);
+    const std::optional<TXFocus> focus = XFocusFrom(hidden->internalWinId());
+    if (!focus) {
+      // No X server: the program's active window tells.
+      const QWidget* active = QApplication::activeWindow();
+      if (below && (!active || active == hidden || !active->isVisible())) below->requestActivate();
+      return;
+    }
+    if (*focus == TXFocus::Ours || !below) return;
     // A window of ours takes its last focused control again as it becomes active.
-    if (QWindow* below = Below(hidden)) below->requestActivate();
+    if (*focus == TXFocus::Nowhere || *focus == TXFocus::Itself) Activate(*below);
+    m_handedTo = below;
+    m_watchSteps = kWatchSteps;
+    m_watch.start();
   }
 
+  void WatchStep() {
+    if (!m_handedTo || !m_handedTo->isVisible() || --m_watchSteps <= 0) {
+      StopWatching();
+      return;
+    }
+    const std::optional<TXFocus> focus = XFocusFrom(m_handedTo->winId());
+    if (focus == TXFocus::Nowhere) Activate(*m_handedTo);
+    // Another window of the program took the keyboard: it hands it on itself.
+    if (focus == TXFocus::Ours) StopWatching();
+  }
+
+  void StopWatching() {
+    m_watch.stop();
+    m_handedTo.clear();
+  }
+
+  static constexpr int kWatchStepMs = 50;
+  static constexpr int kWatchSteps = 20;  // a second
   std::vector<QPointer<QWidget>> m_active;  // the last active at the end
+  QPointer<QWindow> m_handedTo;             // the window handed the keyboard, watched
+  QTimer m_watch;
+  int m_watchSteps = 0;
 };
 
 constexpr char kKeeperProperty[] = "halcyraFocusKeeper";

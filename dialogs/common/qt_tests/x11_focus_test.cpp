@@ -38,6 +38,14 @@ WId XFocus() {
   return focus;
 }
 
+// Sends the X server's keyboard to the pointer's root, as a window manager
+// does when the window that had it goes.
+void FocusToTheRoot() {
+  xcb_connection_t* connection = qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+  xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME);
+  xcb_flush(connection);
+}
+
 class HostFocusX11 : public ::testing::Test {
  protected:
   // The program's main window, active, the focus on its list.
@@ -140,6 +148,40 @@ TEST_F(HostFocusX11, AWindowThatGoesWithoutTheKeyboardLeavesItWhereItIs) {
   EXPECT_TRUE(ActiveWithItsList(secondWindow));
   second.Close(ModalResult::Ok);
   second.Refresh();
+  EXPECT_TRUE(ActiveWithItsList(*window_));
+}
+
+TEST_F(HostFocusX11, AWindowManagerThatSendsTheKeyboardToTheRootAfterTheHandOverIsOverruledUntilTheUserActs) {
+  TSampleForm dialog;
+  RunModal(dialog);
+  FocusToTheRoot();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return XFocus() == window_->winId(); }, 5000));
+  EXPECT_TRUE(ActiveWithItsList(*window_));
+  // Once the user typed, the keyboard stays where the window manager puts it.
+  QTest::keyClick(window_->ControlWidget("LV_Items"), Qt::Key_Down);
+  FocusToTheRoot();
+  EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == nullptr; }, 5000));
+  EXPECT_EQ(XFocus(), static_cast<WId>(XCB_INPUT_FOCUS_POINTER_ROOT));
+}
+
+TEST_F(HostFocusX11, AFrameThatHoldsTheKeyboardAsTheWindowGoesIsWaitedOut) {
+  // A window of another client would hold the keyboard: here a window of no
+  // widget stands for the frame a window manager takes down after the form.
+  xcb_connection_t* connection = qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+  const xcb_window_t frame = xcb_generate_id(connection);
+  TSampleForm dialog;
+  RunModal(dialog, [&] {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, frame, screen->root, 0, 0, 20, 20, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_map_window(connection, frame);
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, frame, XCB_CURRENT_TIME);
+    xcb_flush(connection);
+  });
+  EXPECT_EQ(XFocus(), frame) << "the keyboard was taken from the frame";
+  xcb_destroy_window(connection, frame);
+  xcb_flush(connection);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return XFocus() == window_->winId(); }, 5000));
   EXPECT_TRUE(ActiveWithItsList(*window_));
 }
 
