@@ -29,13 +29,7 @@ import windowed_keys as keys  # noqa: E402
 
 TITLE = "TaviAPI Test Client"
 SETTINGS = "HKEY_CURRENT_USER\\Software\\Quandrel\\Halcyra\\TaviApiTestClient"
-LAMP = (100, 8, 17, 17)  # Shape_Connected in the shared panel, design pixels
 LABELS = (16, 60, 90, 150)  # the page "Server"'s labels, design pixels from the window's corner
-
-
-def lamp_is_lime(window, scale, panel_top):
-    x, y, width, height = (round(v * scale) for v in LAMP)
-    return keys.colour_count(window, keys.LIME, (x, panel_top + y, width, height)) > 20
 
 
 def scenario():
@@ -60,7 +54,6 @@ def scenario():
 def drive(window, password):
     _, _, width, _ = keys.geometry(window)
     scale = width / 750
-    panel_top = round(406 * scale)  # the shared controls below the page control
     # Where the page "Server" has its labels: what is drawn there tells the pages apart.
     labels = tuple(round(v * scale) for v in LABELS)
 
@@ -85,10 +78,10 @@ def drive(window, password):
     keys.press("Tab")
     keys.type_text(password)
     typed = keys.screenshot(window, "testclient_keys_typed.png")
-    check(not lamp_is_lime(window, scale, panel_top), "before the login the lamp is not lime")
+    check(not keys.test_client_lamp_lime(window), "before the login the lamp is not lime")
     # Second user, its password, "Conn".
     keys.press("Tab", "Tab", "Tab", "space")
-    check(wait_until(lambda: lamp_is_lime(window, scale, panel_top), 30),
+    check(wait_until(lambda: keys.test_client_lamp_lime(window), 30),
           "Tab to \"Conn\" and Space log Sysadmin in with the README's password: the lamp turns lime")
     connected = keys.screenshot(window, "testclient_keys_connected.png")
     # Back into the page; Ctrl+Tab, Ctrl+Shift+Tab, then two pages on.

@@ -255,3 +255,12 @@ def screen_part(window, box):
     shown = screen()
     return tuple(shown.pixel(x + box[0] + column, y + box[1] + row) for row in range(0, box[3], 2)
                  for column in range(0, box[2], 2))
+
+
+def test_client_lamp_lime(window):
+    """Whether the test client's lamp beside "Conn" (Shape_Connected, 17 design
+    pixels at 100, 8 in the panel below the 406 of the pages) is lime."""
+    _, _, width, _ = geometry(window)
+    scale = width / 750  # the window's design width
+    box = (round(100 * scale), round(406 * scale) + round(8 * scale), round(17 * scale), round(17 * scale))
+    return colour_count(window, LIME, box) > 20
