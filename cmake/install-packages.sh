@@ -5,7 +5,7 @@ HALCYRA_PACKAGES=(build-essential cmake ninja-build python3 libgtest-dev libgmoc
                   libfribidi-dev libkrb5-dev gss-ntlmssp gss-ntlmssp-dev curl libcurl4-openssl-dev ffmpeg libsodium-dev
                   python3-gi gir1.2-gst-rtsp-server-1.0 gstreamer1.0-plugins-base gstreamer1.0-plugins-good
                   gstreamer1.0-plugins-ugly gstreamer1.0-plugins-bad dosfstools mtools sqlite3
-                  qt6-base-dev libxcb1-dev fonts-dejavu-core fonts-liberation2 oxygen-icon-theme xvfb xauth xdotool twm desktop-file-utils
+                  qt6-base-dev libxcb1-dev fonts-dejavu-core fonts-liberation2 oxygen-icon-theme xvfb xauth xdotool twm at-spi2-core dbus-daemon libglib2.0-bin desktop-file-utils
                   poppler-utils libbenchmark-dev libsqlite3-dev)
 
 halcyra_install_packages() {
