@@ -322,7 +322,11 @@ class Exports(LocalFiles):
         for size in (464, 600, 204):
             with self.subTest(size=size):
                 before = int(time.time() * 1000) + 11644473600000
+                # The transitions are those of the local year (in Berlin the
+                # new year begins an hour before it does in UTC).
+                years = {time.localtime().tm_year}
                 data = self.record(self.lib.PlxServer_GetDateTimeInfo, handle, size)
+                years.add(time.localtime().tm_year)
                 # The record's time is rounded to the millisecond.
                 after = int(time.time() * 1000) + 11644473600000 + 1
                 written = min(size, 464)
@@ -336,8 +340,7 @@ class Exports(LocalFiles):
                 standard = data[36:100].decode("utf-16-le").split("\0")[0]
                 daylight = data[120:184].decode("utf-16-le").split("\0")[0]
                 self.assertEqual((zone_bias, standard, daylight), (-60, "CET", "CEST"))
-                year = time.gmtime().tm_year
-                self.assertEqual(struct.unpack_from("<8H", data, 184)[0], year)  # daylight date
+                self.assertIn(struct.unpack_from("<8H", data, 184)[0], years)  # daylight date
                 self.assertEqual(struct.unpack_from("<8H", data, 184)[1], 3)
                 self.assertEqual(struct.unpack_from("<8H", data, 100)[1], 10)  # standard date
                 self.assertEqual(struct.unpack_from("<i", data, 200)[0], -60)

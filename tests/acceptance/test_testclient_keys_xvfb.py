@@ -63,11 +63,11 @@ def drive(window, password):
     def page_leaves(*pictures):
         return wait_until(lambda: keys.screen_part(window, labels) not in pictures, 10)
 
-    server_page = keys.screen_part(window, labels)
+    server_page = keys.settled_part(window, labels, drawn=True)
     # The focus is on the rows of tabs: Right and Left step through the pages.
     keys.press("Right")
     check(page_leaves(server_page), "Right on the rows of tabs shows the next page")
-    video_page = keys.screen_part(window, labels)
+    video_page = keys.settled_part(window, labels)
     keys.press("Left")
     check(page_shows(server_page), "Left shows the page \"Server\" again")
     # From the rows to the fields; typing replaces each field's text.

@@ -21,6 +21,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 from halcyra_client import check, failures, run_server, wait_until
 from keyboard_walk import check_unambiguous
@@ -255,6 +256,21 @@ def screen_part(window, box):
     shown = screen()
     return tuple(shown.pixel(x + box[0] + column, y + box[1] + row) for row in range(0, box[3], 2)
                  for column in range(0, box[2], 2))
+
+
+def settled_part(window, box, drawn=False, seconds=10.0):
+    """The box's pixels once two reads a quarter second apart agree (and, if
+    drawn, show more than one colour): a window that has just shown or changed
+    its page may still be painting."""
+    deadline = time.monotonic() + seconds
+    last = screen_part(window, box)
+    while time.monotonic() < deadline:
+        time.sleep(0.25)
+        now = screen_part(window, box)
+        if now == last and (not drawn or len(set(now)) > 1):
+            return now
+        last = now
+    return last
 
 
 def test_client_lamp_lime(window):
