@@ -338,8 +338,14 @@ void TMainForm::UpdateActions() {
   f.Get<TActionState>("MF_AC_SpecialCondition").Enabled = setup;
   f.Get<TActionState>("MF_AC_RegistryEditor").Enabled = setup;
   f.Get<TMenuItemState>("MF_MM_Options").Enabled = setup;
+  const bool listsWere = Users->IsEnabled();
   Clients->SetEnabled(setup);
   Users->SetEnabled(setup);
+  // A setup arriving gives the keyboard to the list of users unless a usable
+  // control has it: after a login it is there however the window's activation
+  // and the setup's arrival fall.
+  if (setup && !listsWere && (f.ActiveControl.empty() || !f.IsUsable(f.ActiveControl)))
+    f.ActiveControl = Users->ListView->Name;
   // The list actions follow their buttons.
   for (auto [button, action] : {std::pair{"MF_B_AddClient", "MF_AL_AddClient"},
                                 {"MF_B_ConfigureClient", "MF_AL_ConfigureClient"},

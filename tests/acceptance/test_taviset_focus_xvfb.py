@@ -15,8 +15,8 @@ and the main window has the keyboard: Ctrl+M opens the list once more, with
 "Local" selected. Return asks for the password; the password and Return log
 in (the setup is read behind the transfer window, the system log gets the
 connect line) and the main window has the keyboard: Alt+U opens its menu
-"User", and Tab, Tab and Space (the list "Users", its "Add") open "New User",
-whose Escape gives the main window the keyboard again (Alt+U). A menu opened
+"User"; the list "Users" has the keyboard, and Tab and Space (its "Add") open
+"New User", whose Escape gives the main window the keyboard again (Alt+U). A menu opened
 by its Alt+letter closes with Escape; a second Escape leaves the menu bar
 (and closes no dialog).
 The same once more beside the window manager twm (which gives the keyboard to
@@ -108,11 +108,11 @@ def drive(main, log, password):
     check(keys.has_focus(main), "after the password dialog and the transfer window the main window has the keyboard")
     menu_opens("alt+u", "User", main)
     main_shot = keys.screenshot(main, "taviset_focus_main.png")
-    # No control had the focus before the login (the lists were disabled).
-    keys.press("Tab", "Tab", "space")
+    # The setup read, the list "Users" has the keyboard.
+    keys.press("Tab", "space")
     added = keys.window_of("New User")
     if check(added is not None and keys.has_focus(added),
-             "Tab, Tab and Space (the list \"Users\", then its \"Add\") open \"New User\""):
+             "Tab and Space (from the list \"Users\" to its \"Add\") open \"New User\""):
         keys.press("Escape")
         check(keys.gone("New User"), "Escape closes it")
         check(keys.has_focus(main), "after \"New User\" the main window has the keyboard")

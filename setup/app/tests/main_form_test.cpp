@@ -142,6 +142,7 @@ TEST_F(MainForm, ActionsFollowSetupAndConnection) {
   EXPECT_FALSE(Enabled("MF_AL_AddClient"));
 
   form->Execute("MF_AL_New");
+  EXPECT_EQ(F().ActiveControl, "MF_LV_Users");
   for (const char* a : kSetupActions) EXPECT_TRUE(Enabled(a)) << a;
   for (const char* a : {"MF_AL_Connect", "MF_AL_New", "MF_AL_Import"}) EXPECT_TRUE(Enabled(a)) << a;
   for (const char* a : {"MF_AL_Disconnect", "MF_AL_SetupToServer"}) EXPECT_FALSE(Enabled(a)) << a;
@@ -160,6 +161,19 @@ TEST_F(MainForm, ActionsFollowSetupAndConnection) {
   EXPECT_TRUE(F().Get<TActionState>("MF_AL_SpecialConditions").Visible);
   form->Execute("MF_AC_SpecialCondition");
   EXPECT_FALSE(F().Get<TActionState>("MF_AL_SpecialConditions").Visible);
+}
+
+TEST_F(MainForm, ASetupArrivingGivesTheKeyboardToTheUserListUnlessAUsableControlHasIt) {
+  // Before any setup no list can take the keyboard.
+  EXPECT_EQ(F().ActiveControl, "");
+  ServeSetup();
+  Connect();
+  EXPECT_EQ(F().ActiveControl, "MF_LV_Users");
+  // The user moves on to the clients; a setup replacing the loaded one leaves it there.
+  F().ActiveControl = "MF_LV_Clients";
+  form->Manager.Modified = false;
+  form->Execute("MF_AL_New");
+  EXPECT_EQ(F().ActiveControl, "MF_LV_Clients");
 }
 
 TEST_F(MainForm, CancelRebuildsTheCommittedSetupAndReselects) {
