@@ -9,6 +9,7 @@
 
 #include "compat/tests/temp_dir.h"
 #include "dialogs/common/host/qt_dialog_services.h"
+#include "dialogs/common/regional_settings.h"
 #include "tools/tavitext/main_form.h"
 #include "tools/tavitext/print_form.h"
 #include "tools/tavitext/tavitext_forms.h"
@@ -38,6 +39,8 @@ class PrintPdf : public ::testing::Test {
   PrintPdf() : m_registry("HALCYRA_REGISTRY", m_dir / "registry"), m_former(SetDialogServices(&m_services)) {
     m_services.PrintToFile = m_dir / "tables.pdf";
     m_program.Context.Document.New();
+    // The pages carry the day's date, whose digits and slashes could pass for a page number.
+    m_program.Context.TextClock = [] { return compat::CalendarTime{2026, 12, 30, 7, 0, 0, 0}; };
   }
   ~PrintPdf() override { SetDialogServices(m_former); }
 
@@ -85,6 +88,7 @@ TEST_F(PrintPdf, ThirtyTwoInputTextsFitOnePage) {
   EXPECT_EQ(Count(pages[0], "No."), 3);
   EXPECT_EQ(Count(pages[0], "Text"), 3 + 1);  // the headings and "TaviText"
   EXPECT_EQ(Count(pages[0], "1/1"), 1);
+  EXPECT_EQ(Count(pages[0], RegionalSettings().FormatDate({2026, 12, 30})), 1);
   EXPECT_NE(pages[0].find("0001"), std::string::npos);
   EXPECT_NE(pages[0].find("0032"), std::string::npos);
   EXPECT_NE(pages[0].find("Main gate"), std::string::npos);
